@@ -1,0 +1,24 @@
+#include "core/usb_wait.h"
+
+#include "core/main.h"
+#include "core/target.h"
+
+void USB_Connect() {
+    USB_Enable(0, 1);
+    // PWR_Sleep waits for a window event or 0.1 s: the poll never spins.
+    while (!PWR_CheckPowerSwitch()) PWR_Sleep();
+    PWR_Shutdown();
+}
+
+void wait_press_release(int pressed) {
+    for (;;) {
+        CLOCK_ResetWatchdog();
+        const bool down = (ScanButtons() & BUT_ENTER_MASK) != 0;
+        if (down == (pressed != 0)) return;
+        if (PWR_CheckPowerSwitch()) PWR_Shutdown();
+        PWR_Sleep();
+    }
+}
+
+void wait_press() { wait_press_release(1); }
+void wait_release() { wait_press_release(0); }

@@ -1,0 +1,88 @@
+#include <cstdlib>
+
+#include "core/target.h"
+#include "emulator/common/clock_tick.h"
+#include "emulator/common/emu_inputs.h"
+#include "emulator/headless/headless.h"
+
+namespace {
+uint32_t now_ms;
+uint32_t us_remainder;
+uint32_t first_tick;  // the tick starts 100 ms after CLOCK_Init
+bool clock_running;
+bool in_tick;
+HeadlessIdle idle_hook;
+HeadlessExit exit_hook;
+
+void run_tick() {
+    in_tick = true;
+    ALARMhandler();
+    in_tick = false;
+}
+
+void step_one_ms() {
+    now_ms++;
+    if (clock_running && CLOCK_Reached(now_ms, first_tick)) run_tick();
+}
+}  // namespace
+
+void HEADLESS_Reset(uint32_t start_ms) {
+    now_ms = start_ms;
+    us_remainder = 0;
+    first_tick = 0;
+    clock_running = false;
+    in_tick = false;
+    CLOCK_ResetState();
+    EMU_ResetInputs();
+}
+
+void HEADLESS_Advance(uint32_t ms) {
+    while (ms--) step_one_ms();
+}
+
+bool HEADLESS_InTick() { return in_tick; }
+void HEADLESS_SetIdle(HeadlessIdle idle) { idle_hook = idle; }
+void HEADLESS_SetExit(HeadlessExit on_exit) { exit_hook = on_exit; }
+
+void HEADLESS_Exit(int status) {
+    if (exit_hook) exit_hook(status);
+    std::exit(status);
+}
+
+void CLOCK_Init() {
+    CLOCK_ResetState();
+    clock_running = true;
+    first_tick = now_ms + 100;
+}
+
+uint32_t CLOCK_getms() { return now_ms; }
+
+void CLOCK_WaitForTick() { step_one_ms(); }
+
+void _usleep(uint32_t usec) {
+    us_remainder += usec;
+    const uint32_t ms = us_remainder / 1000;
+    us_remainder %= 1000;
+    if (in_tick)
+        now_ms += ms;  // an interrupt cannot be interrupted by the next tick
+    else
+        HEADLESS_Advance(ms);
+}
+
+void PWR_Sleep() {
+    if (idle_hook)
+        idle_hook();
+    else
+        step_one_ms();
+}
+
+int PWR_CheckPowerSwitch() { return EMU_PowerDown() ? 1 : 0; }
+
+void PWR_Shutdown() { HEADLESS_Exit(0); }
+
+// No sound device: the buzzer is silent.
+void SOUND_Init() {}
+void SOUND_SetFrequency(unsigned, unsigned) {}
+void SOUND_Start(unsigned, uint16_t (*)()) {}
+void SOUND_StartWithoutVibrating(unsigned, uint16_t (*)()) {}
+void SOUND_Stop() {}

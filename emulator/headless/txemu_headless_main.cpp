@@ -1,0 +1,58 @@
+// txemu-headless: runs the unchanged firmware on the virtual clock from a
+// script (a file given as argument, or standard input).
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "core/main.h"
+#include "emulator/headless/headless.h"
+#include "emulator/headless/script.h"
+
+namespace {
+int usage() {
+    fprintf(stderr, "usage: txemu-headless [--root DIR] [SCRIPT]\n");
+    return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* root = nullptr;
+    const char* script_path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--root") == 0 && i + 1 < argc)
+            root = argv[++i];
+        else if (argv[i][0] == '-' && argv[i][1])
+            return usage();
+        else if (!script_path)
+            script_path = argv[i];
+        else
+            return usage();
+    }
+    FILE* in = stdin;
+    if (script_path && strcmp(script_path, "-") != 0) {
+        in = fopen(script_path, "r");
+        if (!in) {
+            fprintf(stderr, "txemu-headless: cannot open %s\n", script_path);
+            return 2;
+        }
+    }
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    if (!SCRIPT_Parse(in, cmds, error)) {
+        fprintf(stderr, "txemu-headless: %s\n", error.c_str());
+        return 2;
+    }
+    if (in != stdin) fclose(in);
+
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return 2;
+    if (root && chdir(root) != 0) {
+        fprintf(stderr, "txemu-headless: cannot enter %s\n", root);
+        return 2;
+    }
+    HEADLESS_Reset(0);
+    SCRIPT_Install(std::move(cmds), cwd, stdout);
+    firmware_main();
+}

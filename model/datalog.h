@@ -1,0 +1,5 @@
+// The data logger (datalog.bin).
+#pragma once
+
+void DATALOG_Init();
+void DATALOG_Update();

@@ -1,0 +1,4 @@
+// The model timers.
+#pragma once
+
+void TIMER_Update();

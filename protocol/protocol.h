@@ -1,0 +1,5 @@
+// The protocol manager.
+#pragma once
+
+void PROTOCOL_InitModules();
+void PROTOCOL_CheckDialogs();

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
+# test (unit, firmware-in-the-loop, the real window under Xvfb), then a short
+# bounded run of each libFuzzer target.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/deps.sh --test
+jobs=$(nproc)
+cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_SANITIZE=ON -DTX_BENCH=ON >/dev/null
+cmake --build build-tests -j"$jobs"
+ctest --test-dir build-tests --output-on-failure -j"$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_FUZZ=ON >/dev/null
+cmake --build build-fuzz -j"$jobs"
+tools/run_fuzz.sh build-fuzz/fuzz "${FUZZ_SECONDS:-15}"
+echo "all tests passed"
