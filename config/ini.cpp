@@ -14,14 +14,12 @@ bool is_space(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
 
 char* rstrip(char* s) {
     char* p = s + strlen(s);
-    while (p > s && is_space(p[-1]))
-        *--p = '\0';
+    while (p > s && is_space(p[-1])) *--p = '\0';
     return s;
 }
 
 const char* lskip(const char* s) {
-    while (*s && is_space(*s))
-        s++;
+    while (*s && is_space(*s)) s++;
     return s;
 }
 
@@ -67,8 +65,7 @@ int ini_parse_file(FILE* file, IniHandler handler, void* user) {
             }
         } else if (*start) {
             char* end = find_char_or_comment(start, '=');
-            if (*end != '=')
-                end = find_char_or_comment(start, ':');
+            if (*end != '=') end = find_char_or_comment(start, ':');
             if (*end == '=' || *end == ':') {
                 *end = '\0';
                 const char* name = rstrip(start);
@@ -76,26 +73,22 @@ int ini_parse_file(FILE* file, IniHandler handler, void* user) {
                 // after "= " counts as following white space.
                 char* value = end + 1;
                 char* comment = find_char_or_comment(value, '\0');
-                if (*comment == ';')
-                    *comment = '\0';
+                if (*comment == ';') *comment = '\0';
                 value = rstrip(lskip(value));
                 result = handler(user, section, name, value);
             } else {
                 result = 0;
             }
         }
-        if (result != 1 && !error)
-            error = lineno;
-        if (result == -1)
-            break;
+        if (result != 1 && !error) error = lineno;
+        if (result == -1) break;
     }
     return error;
 }
 
 int ini_parse(const char* path, IniHandler handler, void* user) {
     FILE* file = fopen(path, "r");
-    if (!file)
-        return -1;
+    if (!file) return -1;
     const int error = ini_parse_file(file, handler, user);
     fclose(file);
     return error;

@@ -9,8 +9,7 @@ uint32_t Crc(const void* data, size_t len) {
     uint32_t crc = 0xFFFFFFFF;
     for (size_t i = 0; i < len; i++) {
         crc ^= p[i];
-        for (int bit = 0; bit < 8; bit++)
-            crc = (crc >> 1) ^ (CRC32_POLY & (0u - (crc & 1u)));
+        for (int bit = 0; bit < 8; bit++) crc = (crc >> 1) ^ (CRC32_POLY & (0u - (crc & 1u)));
     }
     return ~crc;
 }

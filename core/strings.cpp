@@ -25,19 +25,15 @@ char* tempstring_cpy(const char* src) {
 int32_t exact_atoi(const char* text) {
     char* end;
     const long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0')
-        return 0;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
+    if (end == text || *end != '\0') return 0;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
 }
 
 int fexists(const char* path) {
     FILE* fh = fopen(path, "r");
-    if (!fh)
-        return 0;
+    if (!fh) return 0;
     fclose(fh);
     return 1;
 }

@@ -3,9 +3,10 @@
 // include path itself, or this file would hide the C library's <strings.h>.
 #pragma once
 
+#include <string.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <string.h>
 
 // C libraries from glibc 2.38 on declare strlcpy themselves, with the same
 // contract as ours (returns strlen(src), copies at most size - 1 bytes and

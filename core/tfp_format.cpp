@@ -13,10 +13,8 @@ struct Output {
 
     bool full() const { return left == 0; }
     void emit(char c) {
-        if (left == 0)
-            return;
-        if (left > 0)
-            left--;
+        if (left == 0) return;
+        if (left > 0) left--;
         put(user, c);
     }
 };
@@ -31,20 +29,17 @@ void num_to_text(uint32_t num, unsigned base, bool upper, char* buf) {
         rev[n++] = digits[num % base];
         num /= base;
     } while (num);
-    while (n)
-        *buf++ = rev[--n];
+    while (n) *buf++ = rev[--n];
     *buf = '\0';
 }
 
 void emit_pad(Output& out, int pad, bool zero) {
-    while (pad-- > 0 && !out.full())
-        out.emit(zero ? '0' : ' ');
+    while (pad-- > 0 && !out.full()) out.emit(zero ? '0' : ' ');
 }
 
 void emit_padded(Output& out, int width, bool zero, const char* text) {
     emit_pad(out, width - static_cast<int>(strlen(text)), zero);
-    while (*text && !out.full())
-        out.emit(*text++);
+    while (*text && !out.full()) out.emit(*text++);
 }
 
 void put_buffer(void* user, char c) {
@@ -77,53 +72,47 @@ void tfp_format(void* user, tfp_putc put, int max, const char* format, va_list a
         }
         while (ch >= '0' && ch <= '9') {
             width = width * 10 + (ch - '0');
-            if (width > TFP_MAX_WIDTH)
-                width = TFP_MAX_WIDTH;
+            if (width > TFP_MAX_WIDTH) width = TFP_MAX_WIDTH;
             ch = *format++;
         }
-        if (ch == 'l')
-            ch = *format++;
+        if (ch == 'l') ch = *format++;
         switch (ch) {
-        case '\0':
-            return;  // a "%" at the very end ends the output
-        case 'd': {
-            const int32_t v = va_arg(args, int32_t);
-            // Negate in unsigned arithmetic so INT32_MIN survives.
-            const uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-            if (v < 0) {
-                text[0] = '-';
-                num_to_text(mag, 10, false, text + 1);
-            } else {
-                num_to_text(mag, 10, false, text);
+            case '\0': return;  // a "%" at the very end ends the output
+            case 'd': {
+                const int32_t v = va_arg(args, int32_t);
+                // Negate in unsigned arithmetic so INT32_MIN survives.
+                const uint32_t mag = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+                if (v < 0) {
+                    text[0] = '-';
+                    num_to_text(mag, 10, false, text + 1);
+                } else {
+                    num_to_text(mag, 10, false, text);
+                }
+                emit_padded(out, width, zero, text);
+                break;
             }
-            emit_padded(out, width, zero, text);
-            break;
-        }
-        case 'u':
-            num_to_text(va_arg(args, uint32_t), 10, false, text);
-            emit_padded(out, width, zero, text);
-            break;
-        case 'x':
-        case 'X':
-            num_to_text(va_arg(args, uint32_t), 16, ch == 'X', text);
-            emit_padded(out, width, zero, text);
-            break;
-        case 'c': {
-            const char c = static_cast<char>(va_arg(args, int));
-            emit_pad(out, width - 1, zero);
-            out.emit(c);
-            break;
-        }
-        case 's': {
-            const char* s = va_arg(args, const char*);
-            emit_padded(out, width, zero, s ? s : "");
-            break;
-        }
-        case '%':
-            out.emit('%');
-            break;
-        default:
-            break;  // unsupported: print nothing, take no argument
+            case 'u':
+                num_to_text(va_arg(args, uint32_t), 10, false, text);
+                emit_padded(out, width, zero, text);
+                break;
+            case 'x':
+            case 'X':
+                num_to_text(va_arg(args, uint32_t), 16, ch == 'X', text);
+                emit_padded(out, width, zero, text);
+                break;
+            case 'c': {
+                const char c = static_cast<char>(va_arg(args, int));
+                emit_pad(out, width - 1, zero);
+                out.emit(c);
+                break;
+            }
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                emit_padded(out, width, zero, s ? s : "");
+                break;
+            }
+            case '%': out.emit('%'); break;
+            default: break;  // unsupported: print nothing, take no argument
         }
     }
 }
@@ -138,8 +127,7 @@ void tfp_sprintf(char* buffer, const char* format, ...) {
 }
 
 void tfp_snprintf(char* buffer, size_t size, const char* format, ...) {
-    if (size == 0)
-        return;
+    if (size == 0) return;
     buffer[0] = '\0';
     char* p = buffer;
     const int max = size - 1 > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size - 1);
@@ -150,8 +138,7 @@ void tfp_snprintf(char* buffer, size_t size, const char* format, ...) {
 }
 
 void tfp_fprintf(FILE* file, const char* format, ...) {
-    if (!file)
-        return;
+    if (!file) return;
     va_list args;
     va_start(args, format);
     tfp_format(file, put_file, -1, format, args);

@@ -21,8 +21,7 @@ void tfp_format(void* user, tfp_putc put, int max, const char* format, va_list a
 // Into `buffer` without limit; the buffer is terminated even when nothing is written.
 void tfp_sprintf(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // At most size - 1 characters plus the terminator; size 0 writes nothing.
-void tfp_snprintf(char* buffer, size_t size, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void tfp_snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // To an open file, character by character; a null file is ignored.
 void tfp_fprintf(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // To the console, which this build does not have: the output is discarded.

@@ -4,8 +4,7 @@ const char* utf8_to_u32(const char* text, uint32_t* code_point) {
     const auto lead = static_cast<uint8_t>(*text);
     // The lead byte's leading one bits give the sequence length.
     int ones = 0;
-    while (ones < 8 && (lead & (0x80 >> ones)))
-        ones++;
+    while (ones < 8 && (lead & (0x80 >> ones))) ones++;
     if (ones == 1 || ones > 6) {  // continuation byte, 0xFE, 0xFF
         *code_point = 0;
         return nullptr;

@@ -1,6 +1,7 @@
 // The INI reader's line rules, error reporting and the translation switch.
-#include <gtest/gtest.h>
+#include "config/ini.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "config/ini.h"
 #include "config/tr_state.h"
 
 namespace {
@@ -33,8 +33,7 @@ int record(void* user, const char* section, const char* name, const char* value)
 int parse_text(const std::string& text, Recorder& r) {
     FILE* fh = tmpfile();
     EXPECT_NE(fh, nullptr);
-    if (!fh)
-        return -2;
+    if (!fh) return -2;
     fwrite(text.data(), 1, text.size(), fh);
     rewind(fh);
     const int result = ini_parse_file(fh, record, &r);
@@ -89,8 +88,10 @@ const IniCase kCases[] = {
     {"comment before closing bracket", "[ab ;c]\nk=v\n", {"|k|v"}, 1},
     {"no separator", "k=v\njunk\nx=y\nmore junk\n", {"|k|v", "|x|y"}, 2},
     {"comment hides separator", "a ;b=c\n", {}, 1},
-    {"250-character line", kLong + "\nc=d\nbad\n",
-     {"|a|" + std::string(197, 'x'), "|b|" + std::string(49, 'y'), "|c|d"}, 4},
+    {"250-character line",
+     kLong + "\nc=d\nbad\n",
+     {"|a|" + std::string(197, 'x'), "|b|" + std::string(49, 'y'), "|c|d"},
+     4},
     {"high bytes", "k=\xC3\xA9 ;c\n\xFF\xFE=\xA0\n", {"|k|\xC3\xA9", "|\xFF\xFE|\xA0"}, 0},
     {"zero byte ends the line's text", std::string("k=v\0junk\nx=y\n", 13), {"|k|v", "|x|y"}, 0},
 };
@@ -118,9 +119,17 @@ struct HandlerCase {
 TEST(IniHandler, ResultsOtherThanOne) {
     const HandlerCase cases[] = {
         {"-1 on the first pair stops after it", "a=1\nb=2\n", "a", -1, 1, {"|a|1"}},
-        {"refused lines counted, parsing goes on", "ok=1\n\nbad=2\nok=3\nbad=4\n", "bad", 0, 3,
+        {"refused lines counted, parsing goes on",
+         "ok=1\n\nbad=2\nok=3\nbad=4\n",
+         "bad",
+         0,
+         3,
          {"|ok|1", "|bad|2", "|ok|3", "|bad|4"}},
-        {"first error kept when a later pair stops", "junk\nok=1\nstop=2\nnever=3\n", "stop", -1, 1,
+        {"first error kept when a later pair stops",
+         "junk\nok=1\nstop=2\nnever=3\n",
+         "stop",
+         -1,
+         1,
          {"|ok|1", "|stop|2"}},
         {"any other result is an error", "a=1\nx=2\nb=3\n", "x", 2, 2, {"|a|1", "|x|2", "|b|3"}},
     };
@@ -136,7 +145,7 @@ TEST(IniHandler, ResultsOtherThanOne) {
 // ---- files and the translation switch -------------------------------------------
 
 class IniFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tr_enabled = 1;
         char tmpl[] = "/tmp/ini_test_XXXXXX";
@@ -208,8 +217,7 @@ TEST(IniFixtures, ParseWithoutFault) {
     ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file())
-            continue;
+        if (!entry.is_regular_file()) continue;
         Recorder r;
         const int result = ini_parse(entry.path().c_str(), record, &r);
         EXPECT_GE(result, 0) << entry.path();

@@ -1,6 +1,5 @@
 // CRC, generator, UTF-8, string helpers and the compact formatter.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <climits>
@@ -41,8 +40,7 @@ TEST(Crc, KnownValues) {
 TEST(Crc, MatchesZlibOnRandomBuffers) {
     std::mt19937 gen(1234);
     std::vector<uint8_t> buf(1024);
-    for (auto& b : buf)
-        b = static_cast<uint8_t>(gen());
+    for (auto& b : buf) b = static_cast<uint8_t>(gen());
     for (size_t len = 0; len <= buf.size(); len += 1 + len / 8) {
         const uLong ref = crc32(crc32(0L, Z_NULL, 0), buf.data(), static_cast<uInt>(len));
         ASSERT_EQ(Crc(buf.data(), len), static_cast<uint32_t>(ref)) << "length " << len;
@@ -55,7 +53,7 @@ TEST(Crc, MatchesZlibOnRandomBuffers) {
 // rule; protocols derive their identifiers from exactly this sequence.
 
 class Rand : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { RAND_Init(); }
 };
 
@@ -80,16 +78,13 @@ TEST_F(Rand, LocalStateFedWithIdentifierBytes) {
     // first), then draws with 0.
     uint32_t s = 0x4D3AB5D0;
     const uint32_t txid = 0x12345678;
-    for (int k = 0; k < 4; k++)
-        rand32_r(&s, static_cast<uint8_t>(txid >> (8 * k)));
+    for (int k = 0; k < 4; k++) rand32_r(&s, static_cast<uint8_t>(txid >> (8 * k)));
     const uint32_t expected[] = {0xBFC31CF9, 0xB7B8831C, 0x20953880, 0xA4231538};
-    for (uint32_t e : expected)
-        EXPECT_EQ(rand32_r(&s, 0), e);
+    for (uint32_t e : expected) EXPECT_EQ(rand32_r(&s, 0), e);
     EXPECT_EQ(rand_seed, 0xB2C54A2Fu) << "a local state must leave the shared seed alone";
 
     uint32_t z = 0;
-    for (char c : std::string("abc"))
-        update_lfsr(&z, static_cast<uint8_t>(c));
+    for (char c : std::string("abc")) update_lfsr(&z, static_cast<uint8_t>(c));
     EXPECT_EQ(z, 0x71057DE0u);
     uint32_t f = 0xFFFFFFFF;
     update_lfsr(&f, 0xFF);
@@ -145,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{{'\xFC', '\x84', '\x80', '\x80', '\x80', 0}, 0, -1}));
 
 TEST(Utf8Walk, MixedTextEndsAtTerminator) {
-    const char text[] = "a\xC3\xA9\xE2\x82\xAC" "b";
+    const char text[] =
+        "a\xC3\xA9\xE2\x82\xAC"
+        "b";
     std::vector<uint32_t> cps;
     const char* p = text;
     while (*p) {
@@ -215,8 +212,7 @@ TEST(Strings, ExactAtoi) {
         {"99999999999", INT32_MAX},
         {"-99999999999", INT32_MIN},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(exact_atoi(c.text), c.value) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(exact_atoi(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(Strings, Fexists) {
@@ -285,8 +281,7 @@ TEST(Formatter, Conversions) {
         {"limit drops the rest", fmt(4, "%d%s", 123, "xyz"), "123x"},
         {"limit zero", fmt(0, "abc"), ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.result, c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
 }
 
 TEST(Formatter, HugeWidthIsBounded) {

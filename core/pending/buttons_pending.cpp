@@ -1,0 +1,2 @@
+#include "core/buttons.h"
+void BUTTON_Handler() {}

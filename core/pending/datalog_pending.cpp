@@ -1,0 +1,3 @@
+#include "model/datalog.h"
+void DATALOG_Init() {}
+void DATALOG_Update() {}

@@ -1,0 +1,3 @@
+#include "config/display_config.h"
+DisplayConfig Display;
+void CONFIG_ReadDisplay() {}

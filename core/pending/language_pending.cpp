@@ -1,0 +1,2 @@
+#include "config/language.h"
+void CONFIG_ReadLang(uint8_t) {}

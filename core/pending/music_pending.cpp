@@ -1,0 +1,2 @@
+#include "core/music.h"
+void MUSIC_Play(Music) {}

@@ -1,0 +1,2 @@
+#include "model/telemetry.h"
+void TELEMETRY_Alarm() {}

@@ -1,0 +1,2 @@
+#include "model/timer.h"
+void TIMER_Update() {}
