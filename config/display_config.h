@@ -1,5 +1,6 @@
 // The display theme (media/config.ini): fonts, box styles and colours of every
-// label kind and widget.
+// label kind and widget. Most colours have no effect on the character display,
+// but the record keeps them all so one theme file serves every display.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,32 @@
 #include "gui/label_desc.h"
 
 constexpr int NUM_LABEL_DESCS = 21;
-constexpr int DEFAULT_FONT_INDEX = 0;
+
+// Indexes into Display.labels, in the order of the theme's label names.
+enum LabelDescIndex : uint8_t {
+    DEFAULT_FONT_INDEX = 0,
+    MODELNAME_FONT,
+    TITLE_FONT,
+    BIGBOX_FONT,
+    SMALLBOX_FONT,
+    BATTERY_FONT,
+    BATTALARM_FONT,
+    TINY_FONT,
+    MICRO_FONT,
+    BOLD_FONT,
+    NARROW_FONT,
+    SMALL_FONT,
+    BIGBOXNEG_FONT,
+    SMALLBOXNEG_FONT,
+    DIALOGTITLE_FONT,
+    DIALOGBODY_FONT,
+    NORMALBOX_FONT,
+    NORMALBOXNEG_FONT,
+    SECTION_FONT,
+    TEXTSEL_FONT,
+    BUTTON_FONT,
+};
+extern const char* const LABEL_DESC_NAMES[NUM_LABEL_DESCS];
 
 struct DisplayConfig {
     LabelDesc labels[NUM_LABEL_DESCS];
@@ -46,6 +72,13 @@ constexpr uint32_t BAR_TRANSPARENT = 0x01;
 constexpr uint32_t TRIM_TRANSPARENT = 0x02;
 constexpr uint32_t SHOW_BAT_ICON = 0x80;
 
+// The font number that LCD_SetFont takes as the default font.
+constexpr uint8_t THEME_DEFAULT_FONT = 7;
+
 extern DisplayConfig Display;
 
-void CONFIG_ReadDisplay();
+// Zeroes Display, sets the defaults and reads media/config.ini over them.
+// Returns the INI reader's result (0, the first refused line, or -1).
+int CONFIG_ReadDisplay();
+// Hexadecimal RGB ("ff8000", "0xff8000") as RGB565.
+uint16_t get_color(const char* text);

@@ -1,5 +1,16 @@
-// The transmitter settings file tx.ini.
+// The transmitter settings file tx.ini, loaded at start over the defaults and
+// written back only when the record changed (CRC-32 of all of Transmitter).
 #pragma once
 
-void CONFIG_LoadTx();
+// Defaults, hardware.ini, then tx.ini; takes the CRC. Returns the INI
+// reader's result for tx.ini (0, the first refused line, or -1 without a file).
+int CONFIG_LoadTx();
+// Writes tx.ini when the record changed since it was loaded or last saved.
+// Does nothing before CONFIG_LoadTx (USB mode), so no zeroed file is written.
+// A failed save keeps the old CRC, so the next call tries again.
 void CONFIG_SaveTxIfNeeded();
+// Writes tx.ini in full. 1 on success, 0 when it cannot be written (the old
+// file then stays whole).
+int CONFIG_WriteTx();
+// Forgets the loaded state (as at power-on).
+void CONFIG_InitTx();

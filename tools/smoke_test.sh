@@ -1,14 +1,38 @@
 #!/usr/bin/env bash
-# The real window under Xvfb: start txemu on a copy of the file system, press a
-# key, take a screenshot, power off with the apostrophe key, check the exit
-# status and the files written.
+# The real window under Xvfb: start txemu on a copy of the file system, check
+# the display area shows what txemu-headless's screenshot of the same start
+# shows, press keys (a navigation button, a stick, a switch, a held trim) and
+# see an input read-out move, take a screenshot, power off with the apostrophe
+# key, check the exit status. Then the close question, twice: "Exit" (Return)
+# writes nothing, "Save & Exit" (Escape) writes the changed model.
+#   tools/smoke_test.sh BUILD/txemu
+# With SMOKE_SCREENSHOT=FILE.png the window's screenshot is kept there.
 set -u
 exe=$(realpath "$1")
+headless="$(dirname "$exe")/txemu-headless"
 src=$(realpath "$(dirname "$0")/..")
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/filesystem"
+xvfb=""
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "smoke: $*"
+  [ -s "$work/stderr.txt" ] && cat "$work/stderr.txt"
+  exit 1
+}
+mkdir -p "$work/filesystem" "$work/headless/filesystem"
 cp -r "$src/filesystem/vevid12a-DOR" "$work/filesystem/"
+cp -r "$src/filesystem/vevid12a-DOR" "$work/headless/filesystem/"
+
+# Reads the window's pixels and closes it (built with the libraries the
+# emulator uses).
+grab="$work/window_tool"
+${CXX:-c++} -O1 -o "$grab" "$src/tools/window_tool.cpp" -lX11 -lpng || fail "cannot build window_tool"
 
 display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -16,29 +40,144 @@ xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-cd "$work"
-"$exe" 2>"$work/stderr.txt" &
-pid=$!
-wid=""
-for _ in $(seq 100); do
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-if [ -z "$wid" ]; then echo "smoke: no window appeared"; cat "$work/stderr.txt"; exit 1; fi
-sleep 0.5
+# A sanitizer build: the window system's own libraries keep caches to exit
+# (font configuration, X and sound set-up); only leaks of ours count.
+cat >"$work/lsan.supp" <<'EOF'
+leak:libfontconfig.so
+leak:libX11.so
+leak:libXft.so
+leak:libasound.so
+leak:libportaudio.so
+EOF
+export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# The first screen as the scripted runner draws it.
+if [ -x "$headless" ]; then
+  printf 'wait 3000\nscreenshot %s\n' "$work/headless.png" >"$work/first_screen.txt"
+  "$headless" --root "$work/headless" "$work/first_screen.txt" >/dev/null 2>&1 ||
+    fail "txemu-headless could not take the first screen"
+fi
+
+# Starts txemu in $work; sets pid and wid (its window).
+start() {
+  cd "$work"
+  "$exe" 2>"$work/stderr.txt" &
+  pid=$!
+  wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no window appeared"
+  sleep 0.5
+}
+# Waits for txemu to end; fails unless its status is 0.
+ended() {
+  local status=124
+  for _ in $(seq 150); do
+    if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
+    sleep 0.1
+  done
+  [ "$status" != 124 ] || fail "txemu did not exit $1"
+  pid=""
+  [ "$status" = 0 ] || fail "txemu exited with $status $1"
+}
+# Closes the window with the window manager's request and answers the
+# question with KEY.
+close_with() {
+  "$grab" close "$wid" || fail "cannot ask the window to close"
+  local dialog=""
+  for _ in $(seq 50); do
+    dialog=$(xdotool search --pid "$pid" 2>/dev/null | grep -v "^$wid\$" | head -1)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "closing the window asked nothing"
+  sleep 0.3
+  xdotool key --window "$dialog" "$1" >/dev/null 2>&1
+  ended "after closing the window with $1"
+}
+settings() { (cd "$work/filesystem/vevid12a-DOR" && md5sum tx.ini models/*.ini 2>/dev/null); }
+
+start
 geom=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
-if [ "$geom" != "716x328" ]; then echo "smoke: window is $geom, expected 716x328"; exit 1; fi
+[ "$geom" = "716x328" ] || fail "window is $geom, expected 716x328"
+
+# The display box (396 x 234 at y 47) shows the runner's image, pixel for pixel.
+if [ -f "$work/headless.png" ]; then
+  same=""
+  for _ in $(seq 50); do
+    "$grab" same "$wid" 0 47 396 234 "$work/headless.png" 2>"$work/grab.txt" && { same=1; break; }
+    sleep 0.2
+  done
+  if [ -z "$same" ]; then
+    keep=$(mktemp -d "${TMPDIR:-/tmp}/smoke-display-XXXXXX")
+    cp "$work/headless.png" "$keep/"
+    "$grab" save "$wid" 0 47 396 234 "$keep/window.png"
+    fail "the display differs from txemu-headless's screenshot: $(cat "$work/grab.txt"); images in $keep"
+  fi
+fi
+
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" Down >/dev/null 2>&1
 sleep 0.3
-if command -v import >/dev/null 2>&1; then import -window "$wid" "$work/shot.png" 2>/dev/null || true; fi
-xdotool key --window "$wid" apostrophe >/dev/null 2>&1
-status=124
-for _ in $(seq 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then wait "$pid"; status=$?; break; fi
+
+# e moves input 3 (read-out "RIGHT_V", the third box of the first column) one
+# step up: its read-out must change.
+readout=(486 45 60 15)
+"$grab" save "$wid" "${readout[@]}" "$work/readout.png" || fail "cannot read the window"
+xdotool key --window "$wid" e >/dev/null 2>&1
+moved=""
+for _ in $(seq 30); do
+  "$grab" same "$wid" "${readout[@]}" "$work/readout.png" 2>/dev/null || { moved=1; break; }
   sleep 0.1
 done
-if [ "$status" = 124 ]; then echo "smoke: txemu did not exit after power-off"; kill "$pid"; exit 1; fi
-if [ "$status" != 0 ]; then echo "smoke: txemu exited with $status"; cat "$work/stderr.txt"; exit 1; fi
-echo "smoke: window 716x328, power-off exit 0"
+[ -n "$moved" ] || fail "the RIGHT_V read-out did not change after the e key"
+
+# More keys: the stick on, a switch (x: RUD DR), a trim held with Shift+A and
+# released key first; the window must still be there and unchanged.
+xdotool key --window "$wid" --delay 50 e e x >/dev/null 2>&1
+xdotool keydown --window "$wid" shift+a >/dev/null 2>&1
+sleep 0.2
+xdotool keyup --window "$wid" a >/dev/null 2>&1
+xdotool keyup --window "$wid" shift >/dev/null 2>&1
+sleep 0.5
+kill -0 "$pid" 2>/dev/null || fail "txemu ended after the keys"
+geom=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ {print $2}')
+[ "$geom" = "716x328" ] || fail "after the keys the window is '$geom'"
+xwininfo -id "$wid" 2>/dev/null | grep -q "IsViewable" || fail "the window is no longer shown"
+
+"$grab" save "$wid" 0 0 716 328 "$work/shot.png" || fail "cannot take the screenshot"
+if [ -n "${SMOKE_SCREENSHOT:-}" ]; then cp "$work/shot.png" "$SMOKE_SCREENSHOT"; fi
+
+xdotool key --window "$wid" apostrophe >/dev/null 2>&1
+ended "after power-off"
+# No sound device is fine, but it is reported once, not per sound.
+[ "$(grep -c 'without sound' "$work/stderr.txt")" -le 1 ] || fail "the missing sound device was reported more than once"
+
+# The close question. The current model's file is removed first, so there is
+# a change to save (besides the trim held).
+model="$work/filesystem/vevid12a-DOR/models/model1.ini"
+hold_trim() {
+  xdotool keydown --window "$wid" shift+a >/dev/null 2>&1
+  sleep 1
+  xdotool keyup --window "$wid" a >/dev/null 2>&1
+  xdotool keyup --window "$wid" shift >/dev/null 2>&1
+}
+
+# "Exit" (Return) writes nothing.
+rm -f "$model"
+start
+before=$(settings)
+hold_trim
+close_with Return
+[ "$(settings)" = "$before" ] || fail "\"Exit\" on the close question wrote the settings"
+[ ! -e "$model" ] || fail "\"Exit\" on the close question wrote the model"
+
+# "Save & Exit" (Escape; the toolkit's Escape picks the first button) saves.
+start
+hold_trim
+close_with Escape
+[ -s "$model" ] || fail "\"Save & Exit\" on the close question did not write the model"
+echo "smoke: window 716x328, display as txemu-headless, keys taken, power-off exit 0, close question saves or not"

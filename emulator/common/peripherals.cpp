@@ -16,18 +16,7 @@ void SPIFlash_Init() {}
 void SPI_FlashBlockWriteEnable(unsigned) {}
 uint32_t ReadFlashID() { return 0; }
 
-namespace {
-int32_t touch_calibration[4] = {65536, 65536, 0, 0};
-}
-void SPITouch_Init() {}
-void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoff, int32_t yoff) {
-    touch_calibration[0] = xscale;
-    touch_calibration[1] = yscale;
-    touch_calibration[2] = xoff;
-    touch_calibration[3] = yoff;
-}
-int SPITouch_IRQ() { return 0; }
-uint32_t SPITouch_GetCoords() { return 0; }
+// The touch panel (SPITouch_*) is the window's mouse: emulator/common/keymap.cpp.
 
 void BACKLIGHT_Init() {}
 void BACKLIGHT_Brightness(unsigned) {}

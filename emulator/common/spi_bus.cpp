@@ -1,37 +1,136 @@
 #include "emulator/common/spi_bus.h"
 
+#include <cstring>
+
 #include "core/target.h"
 
 namespace {
+constexpr const char* chip_names[SPICHIP_COUNT] = {"CYRF6936", "A7105", "CC2500", "NRF24L01"};
+constexpr int NO_KEY = -1;
+
+struct QueuedByte {
+    uint8_t key;
+    uint8_t value;
+};
+
+struct ChipScript {
+    int16_t value[SPIBUS_NUM_KEYS];  // -1: not scripted
+    int16_t status;                  // -1: not scripted
+    QueuedByte queue[SPIBUS_QUEUE_LEN];
+    size_t queued;
+};
+
 SpiTransaction current;
 bool active;
+int index_in_xfer;  // bytes moved in this transaction, also past SPIBUS_MAX_XFER
+int read_key;       // register the transaction reads, or NO_KEY
+int last_selected = SPICHIP_CYRF6936;
+
 SpiResponder responder;
 void* responder_user;
 SpiHook hook;
 void* hook_user;
-int last_selected = SPICHIP_CYRF6936;
 
-constexpr const char* chip_names[SPICHIP_COUNT] = {"CYRF6936", "A7105", "CC2500", "NRF24L01"};
+ChipScript scripts[SPICHIP_COUNT];
+
+SpiTransaction* log_buffer;
+size_t log_capacity;
+size_t log_count;
+size_t log_dropped;
+
+bool valid_chip(int chip) { return chip >= 0 && chip < SPICHIP_COUNT; }
+
+void clear_script(ChipScript& s) {
+    for (auto& v : s.value) v = -1;
+    s.status = -1;
+    s.queued = 0;
+}
+
+// The register a transaction reads, from its first byte.
+int decode_read_key(int chip, uint8_t first) {
+    switch (chip) {
+        case SPICHIP_CYRF6936: return (first & 0x80) ? NO_KEY : (first & 0x3F);
+        case SPICHIP_A7105: return ((first & 0xC0) == 0x40) ? (first & 0x3F) : NO_KEY;
+        case SPICHIP_CC2500: return (first & 0x80) ? (first & 0x3F) : NO_KEY;
+        case SPICHIP_NRF24L01:
+            if (first <= 0x1F || first == 0x60 || first == 0x61) return first;
+            return NO_KEY;
+        default: return NO_KEY;
+    }
+}
+
+// Takes the first one-shot byte queued for `key`, keeping the order of the rest.
+bool pop_queued(ChipScript& s, int key, uint8_t& out) {
+    for (size_t i = 0; i < s.queued; i++) {
+        if (s.queue[i].key != key) continue;
+        out = s.queue[i].value;
+        memmove(&s.queue[i], &s.queue[i + 1], (s.queued - i - 1) * sizeof(QueuedByte));
+        s.queued--;
+        return true;
+    }
+    return false;
+}
+
+uint8_t scripted_answer(int chip, int index, uint8_t sent) {
+    if (!valid_chip(chip)) return sent;
+    ChipScript& s = scripts[chip];
+    if (index == 0) {
+        read_key = decode_read_key(chip, sent);
+        return s.status >= 0 ? static_cast<uint8_t>(s.status) : sent;
+    }
+    if (read_key == NO_KEY) return sent;
+    uint8_t v;
+    if (pop_queued(s, read_key, v)) return v;
+    if (s.value[read_key] >= 0) return static_cast<uint8_t>(s.value[read_key]);
+    return sent;
+}
+
+void record(uint8_t out, uint8_t in) {
+    if (active && current.len < SPIBUS_MAX_XFER) {
+        current.out[current.len] = out;
+        current.in[current.len] = in;
+        current.len++;
+    }
+    index_in_xfer++;
+}
 
 void finish() {
-    if (active && hook && current.len) hook(current, hook_user);
+    if (active && current.len) {
+        if (hook) hook(current, hook_user);
+        if (log_buffer) {
+            if (log_count < log_capacity)
+                log_buffer[log_count++] = current;
+            else
+                log_dropped++;
+        }
+    }
     active = false;
     current.len = 0;
+    index_in_xfer = 0;
+    read_key = NO_KEY;
 }
+
+struct ScriptInit {
+    ScriptInit() {
+        for (auto& s : scripts) clear_script(s);
+    }
+} script_init;
 }  // namespace
 
-const char* SPIBUS_ChipName(int chip) {
-    return (chip >= 0 && chip < SPICHIP_COUNT) ? chip_names[chip] : "?";
-}
+const char* SPIBUS_ChipName(int chip) { return valid_chip(chip) ? chip_names[chip] : "?"; }
 
 void SPIBUS_Reset() {
     active = false;
     current = {};
+    index_in_xfer = 0;
+    read_key = NO_KEY;
     responder = nullptr;
     responder_user = nullptr;
     hook = nullptr;
     hook_user = nullptr;
     last_selected = SPICHIP_CYRF6936;
+    SPIBUS_ClearScript();
+    SPIBUS_StopLog();
 }
 
 void SPIBUS_SetResponder(SpiResponder r, void* user) {
@@ -44,31 +143,82 @@ void SPIBUS_SetHook(SpiHook h, void* user) {
     hook_user = user;
 }
 
+void SPIBUS_SetRegister(int chip, uint8_t reg, uint8_t value) {
+    if (valid_chip(chip)) scripts[chip].value[reg] = value;
+}
+
+void SPIBUS_ClearRegister(int chip, uint8_t reg) {
+    if (valid_chip(chip)) scripts[chip].value[reg] = -1;
+}
+
+bool SPIBUS_QueueRead(int chip, uint8_t reg, const uint8_t* data, size_t len) {
+    if (!valid_chip(chip)) return false;
+    ChipScript& s = scripts[chip];
+    if (len > SPIBUS_QUEUE_LEN - s.queued) return false;
+    for (size_t i = 0; i < len; i++) s.queue[s.queued++] = {reg, data[i]};
+    return true;
+}
+
+size_t SPIBUS_Pending(int chip, uint8_t reg) {
+    if (!valid_chip(chip)) return 0;
+    size_t n = 0;
+    for (size_t i = 0; i < scripts[chip].queued; i++) n += scripts[chip].queue[i].key == reg;
+    return n;
+}
+
+void SPIBUS_SetStatus(int chip, uint8_t status) {
+    if (valid_chip(chip)) scripts[chip].status = status;
+}
+
+void SPIBUS_ClearStatus(int chip) {
+    if (valid_chip(chip)) scripts[chip].status = -1;
+}
+
+void SPIBUS_ClearScript() {
+    for (auto& s : scripts) clear_script(s);
+}
+
+void SPIBUS_StartLog(SpiTransaction* buffer, size_t capacity) {
+    log_buffer = buffer;
+    log_capacity = buffer ? capacity : 0;
+    log_count = 0;
+    log_dropped = 0;
+}
+
+void SPIBUS_StopLog() { SPIBUS_StartLog(nullptr, 0); }
+size_t SPIBUS_LogCount() { return log_count; }
+size_t SPIBUS_LogDropped() { return log_dropped; }
+
+void SPIBUS_ClearLog() {
+    log_count = 0;
+    log_dropped = 0;
+}
+
 void PROTOSPI_Select(int module, int selected) {
+    finish();
     if (selected) {
-        finish();
         active = true;
         last_selected = module;
         current.chip = module;
         current.time_ms = CLOCK_getms();
-        current.len = 0;
-    } else {
-        finish();
     }
 }
 
 uint8_t PROTOSPI_xfer(uint8_t byte) {
     const int chip = active ? current.chip : last_selected;
-    const int index = active ? current.len : 0;
-    const uint8_t answer = responder ? responder(chip, index, byte, responder_user) : byte;
-    if (active && current.len < SPIBUS_MAX_XFER) {
-        current.out[current.len] = byte;
-        current.in[current.len] = answer;
-        current.len++;
-    }
+    const int index = active ? index_in_xfer : 0;
+    const uint8_t answer =
+        responder ? responder(chip, index, byte, responder_user) : scripted_answer(chip, index, byte);
+    record(byte, answer);
     return answer;
 }
 
+// The A7105 answers a read on its data line: nothing is sent, the line idles
+// low, so an unscripted read gives 0.
 uint8_t PROTOSPI_read3wire() {
-    return responder ? responder(SPICHIP_A7105, active ? current.len : 0, 0, responder_user) : 0;
+    const int index = active ? index_in_xfer : 0;
+    const uint8_t answer = responder ? responder(SPICHIP_A7105, index, 0, responder_user)
+                                     : scripted_answer(SPICHIP_A7105, index, 0);
+    record(0x00, answer);
+    return answer;
 }

@@ -2,3 +2,7 @@
 
 // True once per window event handled since the last call.
 bool HOSTWIN_TakeEventSeen();
+// Whether the window system can be reached at all.
+bool HOSTWIN_DisplayAvailable();
+// False when the emulator runs without a window (no display).
+bool HOSTWIN_HasWindow();

@@ -1,44 +1,72 @@
-// The emulator window. For now it shows an empty display area and takes the
-// power-off keys and the window manager's close button.
+// The emulator window: the display on the left, the read-outs of the inputs
+// and channels on the right; the keyboard and mouse stand in for the
+// transmitter's controls. Closing the window asks whether to save first.
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_ask.H>
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "config/language.h"
 #include "config/model_config.h"
 #include "config/tx_settings.h"
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/keymap.h"
+#include "emulator/host/display_box.h"
 #include "emulator/host/host_window.h"
+#include "emulator/host/readouts.h"
 #include "gui/lcd.h"
 
+static_assert(KEY_ESCAPE == FL_Escape && KEY_ENTER == FL_Enter && KEY_KP_ENTER == FL_KP_Enter);
+static_assert(KEY_LEFT == FL_Left && KEY_UP == FL_Up && KEY_RIGHT == FL_Right && KEY_DOWN == FL_Down);
+
 namespace {
-constexpr int LCD_PIXEL_W = 396;
-constexpr int LCD_PIXEL_H = 234;
+constexpr int LCD_PIXEL_W = DISPLAY_IMAGE_WIDTH;
+constexpr int LCD_PIXEL_H = DISPLAY_IMAGE_HEIGHT;
 constexpr int WINDOW_W = LCD_PIXEL_W + 320;
-constexpr int WINDOW_H = 328;
+constexpr int WINDOW_H = std::max(LCD_PIXEL_H, 328);
+constexpr int image_ypos = (WINDOW_H - LCD_PIXEL_H) / 2;
 
 bool event_seen;
+bool has_window;
+
+bool shift_held() { return (Fl::event_state() & FL_SHIFT) != 0; }
 
 class mywin : public Fl_Window {
 public:
     mywin(int w, int h) : Fl_Window(w, h) {}
+
+    int get_button(int key) { return KEYMAP_GetButton(key, shift_held()); }
+
     int handle(int event) override {
         event_seen = true;
         switch (event) {
-        case FL_KEYDOWN: {
-            const char* text = Fl::event_text();
-            if (strcmp(text, "'") == 0 || strcmp(text, "\\") == 0) EMU_SetPowerDown();
-            return 1;
-        }
-        case FL_KEYUP: return 1;
-        case FL_FOCUS:
-        case FL_UNFOCUS: return 1;
-        default: return Fl_Window::handle(event);
+            case FL_SHORTCUT:
+                // A key while no widget has the toolkit's focus: take it, so the
+                // key's release comes here too.
+                Fl::focus(this);
+                [[fallthrough]];
+            case FL_KEYDOWN:
+                redraw();
+                KEYMAP_KeyDown(Fl::event_key(), Fl::event_text(), shift_held());
+                return 1;
+            case FL_KEYUP: KEYMAP_KeyUp(Fl::event_key()); return 1;
+            case FL_PUSH:
+            case FL_DRAG:
+                KEYMAP_MouseDown(Fl::event_x(), Fl::event_y(), image_ypos, LCD_PIXEL_W, LCD_PIXEL_H);
+                return 1;
+            case FL_RELEASE: KEYMAP_MouseUp(); return 1;
+            case FL_FOCUS: return 1;
+            case FL_UNFOCUS:
+                // Keys released while another window has the keyboard are never
+                // reported here: let go of everything.
+                KEYMAP_ReleaseAll();
+                return 1;
+            default: return Fl_Window::handle(event);
         }
     }
 };
@@ -47,9 +75,8 @@ mywin* main_window;
 
 void close_window(Fl_Widget*, void*) {
     char save_label[64];
-    snprintf(save_label, sizeof save_label, "%s && %s\n", "Save", "Exit");
-    const int choice = fl_choice(" ", save_label, "Exit", nullptr);
-    if (choice == 0) {
+    snprintf(save_label, sizeof save_label, "%s && %s\n", _tr("Save"), _tr("Exit"));
+    if (fl_choice(" ", save_label, _tr("Exit"), nullptr) == 0) {
         CONFIG_SaveModelIfNeeded();
         CONFIG_SaveTxIfNeeded();
     }
@@ -63,15 +90,27 @@ bool HOSTWIN_TakeEventSeen() {
     return seen;
 }
 
+bool HOSTWIN_HasWindow() { return has_window; }
+
 void LCD_Init() {
-    Fl::visual(FL_RGB);
-    main_window = new mywin(WINDOW_W, WINDOW_H);
-    auto* display = new Fl_Box(0, (WINDOW_H - LCD_PIXEL_H) / 2, LCD_PIXEL_W, LCD_PIXEL_H);
-    display->box(FL_FLAT_BOX);
-    display->color(FL_BLACK);
-    main_window->end();
-    main_window->show();
-    main_window->callback(close_window);
-    Fl::wait();
+    // The controls and the display start from power-on.
+    EMU_ResetInputs();
+    KEYMAP_Init();
+    DISPLAY_Init();
+    if (!HOSTWIN_DisplayAvailable()) {
+        fprintf(stderr, "txemu: no display to open a window on; running without a window\n");
+    } else {
+        Fl::visual(FL_RGB);
+        main_window = new mywin(WINDOW_W, WINDOW_H);
+        DISPLAYBOX_Create(0, image_ypos);
+        READOUTS_Create();
+        main_window->end();
+        main_window->show();
+        main_window->callback(close_window);
+        Fl::add_check(update_channels);
+        Fl::wait();
+        has_window = true;
+    }
     stick_reset_pending.store(1);
+    _lcd_init();
 }

@@ -83,7 +83,7 @@ TEST_F(Firmware, StartsWaitsForTheFirst100msTickAndShutsDownAtOnce) {
     EXPECT_TRUE(first_idle_clock.timer_enable & (1 << MEDIUM_PRIORITY));
     const uint32_t armed_at = first_idle_clock.msec_cbtime[LOW_PRIORITY] - 2 * LOW_PRIORITY_MSEC;
     EXPECT_GE(first_idle_ms - armed_at, 100u);
-    EXPECT_LT(first_idle_ms - armed_at, 110u);
+    EXPECT_LT(first_idle_ms - armed_at, 500u);  // the module check may wait for its chips
     EXPECT_EQ(exit_status, 0);
     // Without the shutdown tune the next pass exits.
     EXPECT_LE(exit_ms - power_off_ms, 5u);

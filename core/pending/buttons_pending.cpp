@@ -1,2 +1,0 @@
-#include "core/buttons.h"
-void BUTTON_Handler() {}

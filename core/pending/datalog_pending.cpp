@@ -1,3 +1,0 @@
-#include "model/datalog.h"
-void DATALOG_Init() {}
-void DATALOG_Update() {}

@@ -1,3 +1,0 @@
-#include "config/display_config.h"
-DisplayConfig Display;
-void CONFIG_ReadDisplay() {}

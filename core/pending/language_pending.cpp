@@ -1,2 +1,0 @@
-#include "config/language.h"
-void CONFIG_ReadLang(uint8_t) {}

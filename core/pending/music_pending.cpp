@@ -1,2 +1,0 @@
-#include "core/music.h"
-void MUSIC_Play(Music) {}

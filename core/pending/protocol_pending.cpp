@@ -1,3 +1,0 @@
-#include "protocol/protocol.h"
-void PROTOCOL_InitModules() {}
-void PROTOCOL_CheckDialogs() {}

@@ -1,2 +1,0 @@
-#include "model/telemetry.h"
-void TELEMETRY_Alarm() {}

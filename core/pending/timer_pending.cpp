@@ -1,2 +1,0 @@
-#include "model/timer.h"
-void TIMER_Update() {}

@@ -1,0 +1,225 @@
+// The emulated display controller: pixel stream, custom-character RAM and
+// the canvas, over one frame buffer; plus a record of what each cell shows.
+#include "emulator/common/display.h"
+
+#include <cstring>
+
+#include "emulator/common/display_cells.h"
+
+namespace {
+
+constexpr int NUM_CUSTOM = 256;
+constexpr int MAP_GLYPHS_ACROSS = LCD_CANVAS / LCD_GLYPH_W;                 // 6
+constexpr int MAP_GLYPHS = MAP_GLYPHS_ACROSS * (LCD_CANVAS / LCD_GLYPH_H);  // 24
+constexpr int CANVAS_MULT = 3;  // a canvas pixel is 3 x 3 buffer pixels on screen
+
+struct State {
+    uint8_t fb[DISPLAY_FB_HEIGHT][DISPLAY_FB_WIDTH][3];
+    // pixel stream
+    uint16_t x_start, x_end, y_start, y_end, x, y;
+    int8_t y_step;
+    uint8_t changed;
+    // custom characters and the canvas
+    uint8_t font_ram[NUM_CUSTOM][LCD_GLYPH_BYTES];
+    uint8_t font_map[MAP_GLYPHS][LCD_GLYPH_BYTES];
+    uint8_t window;  // open canvas, 0 = none
+    int map_x_start, map_x_end, map_x, map_y;
+    int8_t map_dir;
+    int window_x, window_y;  // canvas position in buffer pixels
+    uint16_t cells[LCD_HEIGHT][LCD_WIDTH];
+};
+
+State st;
+uint32_t generation;
+void (*hook_draw_start)();
+void (*hook_update)();
+
+void put_pixel(int x, int y, bool lit) {
+    if (x < 0 || y < 0 || x >= DISPLAY_FB_WIDTH || y >= DISPLAY_FB_HEIGHT) return;
+    std::memcpy(st.fb[y][x], lit ? DISPLAY_FOREGROUND : DISPLAY_BACKGROUND, 3);
+}
+
+void set_cell(int x, int y, uint16_t what) {
+    if (x >= 0 && y >= 0 && x < LCD_WIDTH && y < LCD_HEIGHT) st.cells[y][x] = what;
+}
+
+// A character's cells: `what` in the top-left one, the others covered.
+void mark_box(int x, int y, int size, uint16_t what) {
+    for (int dy = 0; dy < size; dy++)
+        for (int dx = 0; dx < size; dx++) set_cell(x + dx, y + dy, dx || dy ? CELL_COVERED : what);
+}
+
+void frame_changed() {
+    st.changed = 1;
+    generation++;
+}
+
+bool glyph_bit(const uint8_t* glyph, int c, int r) {
+    return glyph[3 * (r / 2) + c / 4] >> (4 * (r % 2) + 3 - c % 4) & 1;
+}
+
+// DrawMappedChar with its corner given: every glyph pixel a mult x mult block.
+void paint_glyph(const uint8_t* glyph, int x0, int y0, int mult) {
+    for (int r = 0; r < LCD_GLYPH_H; r++)
+        for (int c = 0; c < LCD_GLYPH_W; c++) {
+            const bool lit = glyph_bit(glyph, c, r);
+            for (int k = 0; k < mult; k++)
+                for (int l = 0; l < mult; l++) put_pixel(x0 + c * mult + l, y0 + r * mult + k, lit);
+        }
+}
+
+unsigned clamp_coord(int v) { return v < 0 ? 0 : static_cast<unsigned>(v); }
+
+}  // namespace
+
+void DISPLAY_Init() {
+    std::memset(&st, 0, sizeof st);
+    for (auto& row : st.cells)
+        for (auto& cell : row) cell = CELL_EMPTY;
+    generation++;
+}
+
+void DISPLAY_SetHooks(void (*draw_start)(), void (*update)()) {
+    hook_draw_start = draw_start;
+    hook_update = update;
+}
+
+const uint8_t* DISPLAY_FrameBuffer() { return &st.fb[0][0][0]; }
+uint32_t DISPLAY_Generation() { return generation; }
+uint16_t DISPLAY_Cell(int x, int y) { return st.cells[y][x]; }
+
+// ---- pixel stream ------------------------------------------------------------
+
+void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir) {
+    st.x_start = static_cast<uint16_t>(x0);
+    st.x_end = static_cast<uint16_t>(x1);
+    st.y_start = static_cast<uint16_t>(y0);
+    st.y_end = static_cast<uint16_t>(y1);
+    st.x = st.x_start;
+    if (dir == DRAW_SWNE) {
+        st.y = st.y_end;
+        st.y_step = -1;
+    } else {
+        st.y = st.y_start;
+        st.y_step = 1;
+    }
+    if (hook_draw_start) hook_draw_start();
+}
+
+void LCD_DrawPixel(unsigned color) {
+    if (st.x < DISPLAY_FB_WIDTH && st.y < DISPLAY_FB_HEIGHT) {
+        put_pixel(st.x, st.y, color != 0);
+        // Lit pixels outside a character print are graphics; the printer
+        // names its cell afterwards.
+        if (color) set_cell(st.x / LCD_UNIT_W, st.y / LCD_UNIT_H, CELL_GRAPHIC);
+    }
+    if (st.x + 1 > st.x_end) {
+        st.x = st.x_start;
+        st.y = static_cast<uint16_t>(st.y + st.y_step);
+    } else {
+        st.x++;
+    }
+}
+
+void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
+    st.x = st.x_start = static_cast<uint16_t>(x);
+    st.y = static_cast<uint16_t>(y);
+    LCD_DrawPixel(color);
+}
+
+void LCD_DrawStop() { frame_changed(); }
+
+void LCD_Clear(unsigned int) {
+    for (auto& row : st.fb)
+        for (auto& px : row) std::memcpy(px, DISPLAY_BACKGROUND, 3);
+    for (auto& row : st.cells)
+        for (auto& cell : row) cell = CELL_EMPTY;
+    frame_changed();
+}
+
+void LCD_ForceUpdate() {
+    if (!st.changed) return;
+    st.changed = 0;
+    if (hook_update) hook_update();
+}
+
+// ---- cells and custom characters -------------------------------------------
+
+void LCD_MarkCell(int x, int y, int size, unsigned code) {
+    mark_box(x, y, size, static_cast<uint16_t>(code & 0xFF));
+}
+
+void LCD_DrawCustomChar(int x, int y, unsigned n, unsigned size) {
+    // Its own corner: the canvas keeps its place.
+    const int px = LCD_UNIT_W * x, py = LCD_UNIT_H * y, m = static_cast<int>(size);
+    LCD_DrawStart(clamp_coord(px), clamp_coord(py), clamp_coord(px + LCD_GLYPH_W * m - 1),
+                  clamp_coord(py + LCD_GLYPH_H * m - 1), DRAW_NWSE);
+    paint_glyph(st.font_ram[n & 0xFF], px, py, m);
+    LCD_DrawStop();
+    mark_box(x, y, m, CELL_GRAPHIC);
+}
+
+// ---- the canvas --------------------------------------------------------------
+
+void LCD_CreateMappedWindow(unsigned, int x, int y, int, int) {
+    st.window_x = LCD_UNIT_W * x;
+    st.window_y = LCD_UNIT_H * y;
+}
+
+void LCD_SetMappedWindow(unsigned n) {
+    if (n) {
+        std::memset(st.font_map, 0, sizeof st.font_map);
+        st.window = static_cast<uint8_t>(n);
+        return;
+    }
+    if (!st.window) return;  // nothing open: nothing to show
+    if (st.window > 3) {
+        std::memcpy(st.font_ram[st.window], st.font_map[0], LCD_GLYPH_BYTES);
+    } else {
+        for (int i = 0; i < MAP_GLYPHS; i++)
+            paint_glyph(st.font_map[i], st.window_x + (i % MAP_GLYPHS_ACROSS) * LCD_GLYPH_W * CANVAS_MULT,
+                        st.window_y + (i / MAP_GLYPHS_ACROSS) * LCD_GLYPH_H * CANVAS_MULT, CANVAS_MULT);
+        const int size = LCD_CANVAS * CANVAS_MULT;
+        for (int uy = st.window_y / LCD_UNIT_H; uy * LCD_UNIT_H < st.window_y + size; uy++)
+            for (int ux = st.window_x / LCD_UNIT_W; ux * LCD_UNIT_W < st.window_x + size; ux++)
+                set_cell(ux, uy, CELL_GRAPHIC);
+        frame_changed();
+    }
+    st.window = 0;
+}
+
+void LCD_UnmapWindow() {}
+
+unsigned LCD_GetMappedWindow() { return st.window; }
+
+void LCD_DrawMappedStart(int x0, int y0, int x1, int y1, int dir) {
+    st.map_x_start = x0;
+    st.map_x_end = x1;
+    st.map_x = x0;
+    if (dir == DRAW_SWNE) {
+        st.map_y = y1;
+        st.map_dir = -1;
+    } else {
+        st.map_y = y0;
+        st.map_dir = 1;
+    }
+}
+
+void LCD_DrawMappedPixel(unsigned color) {
+    const int x = st.map_x, y = st.map_y;
+    if (st.window && color && x >= 0 && y >= 0 && x < LCD_CANVAS && y < LCD_CANVAS) {
+        const int c = x % LCD_GLYPH_W, r = y % LCD_GLYPH_H;
+        uint8_t* glyph = st.font_map[(y / LCD_GLYPH_H) * MAP_GLYPHS_ACROSS + x / LCD_GLYPH_W];
+        glyph[3 * (r / 2) + c / 4] |= static_cast<uint8_t>(1u << (4 * (r % 2) + 3 - c % 4));
+    }
+    if (++st.map_x > st.map_x_end) {
+        st.map_x = st.map_x_start;
+        st.map_y += st.map_dir;
+    }
+}
+
+void LCD_DrawMappedPixelXY(int x, int y, unsigned color) {
+    st.map_x = x;
+    st.map_y = y;
+    LCD_DrawMappedPixel(color);
+}

@@ -1,0 +1,40 @@
+// The scrollbar of scrollables and list boxes.
+#include "gui/scrollbar.h"
+
+#include "gui/gui.h"
+#include "gui/gui_internal.h"
+#include "gui/lcd.h"
+
+GuiObject* GUI_CreateScrollbar(GuiScrollbar* obj, uint16_t x, uint16_t y, uint16_t height, uint8_t num_items,
+                               GuiObject* parent, GuiScrollbarCallback press_cb, void* data) {
+    *obj = GuiScrollbar{};
+    gui_init_object(obj, x, y, 1, height, GuiType::Scrollbar, 0);
+    obj->state = 10;
+    obj->num_items = num_items;
+    obj->cur_pos = 0;
+    obj->parent = parent;
+    obj->callback = press_cb;
+    obj->cb_data = data;
+    return obj;
+}
+
+void GUI_SetScrollbar(GuiScrollbar* obj, uint8_t pos) {
+    if (obj->cur_pos == pos) return;
+    obj->cur_pos = pos;
+    _GUI_Redraw(obj);
+}
+
+uint8_t GUI_GetScrollbarNumItems(GuiScrollbar* obj) { return obj->num_items; }
+
+void GUI_DrawScrollbar(GuiObject* obj) {
+    auto* bar = static_cast<GuiScrollbar*>(obj);
+    if (bar->num_items < 2) return;
+    const GuiBox& b = obj->box;
+    GUI_DrawBackground(b.x, b.y, b.width, b.height);
+    LCD_DrawRect(b.x, b.y, b.width, b.height, 0xFFFF);
+    const int pos = bar->cur_pos < bar->num_items ? bar->cur_pos : bar->num_items - 1;
+    const int travel = b.height > SCROLLBAR_THUMB_HEIGHT ? b.height - SCROLLBAR_THUMB_HEIGHT : 0;
+    LCD_FillRect(b.x, b.y + pos * travel / (bar->num_items - 1), b.width, SCROLLBAR_THUMB_HEIGHT, 0xFFFF);
+}
+
+int GUI_TouchScrollbar(GuiObject*, const GuiPoint*, int8_t) { return 0; }

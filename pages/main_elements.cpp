@@ -1,0 +1,85 @@
+// Geometry of the main screen's layout elements.
+#include "config/model_config.h"
+#include <algorithm>
+
+#include "gui/lcd.h"
+#include "pages/main_layout.h"
+
+namespace {
+struct Size {
+    uint16_t w, h;
+};
+constexpr Size elem_size[ELEM_LAST] = {
+    {12, 2},   // small box
+    {12, 2},   // big box
+    {8, 11},   // toggle
+    {2, 9},    // bar graph
+    {2, 18},   // vertical trim
+    {22, 2},   // horizontal trim
+    {6, 4},    // model icon
+    {10, 2},   // battery
+    {10, 2},   // transmit power
+};
+
+bool at_end(const LayoutElement& e) { return (e.x == 0 && e.y == 0) || e.type >= ELEM_LAST; }
+
+unsigned kind_of(unsigned type) {
+    if (type == ELEM_BIGBOX) return ELEM_SMALLBOX;
+    if (type == ELEM_HTRIM) return ELEM_VTRIM;
+    return type;
+}
+}  // namespace
+
+void GetElementSize(unsigned type, uint16_t* width, uint16_t* height) {
+    const Size s = type < ELEM_LAST ? elem_size[type] : Size{0, 0};
+    *width = s.w;
+    *height = s.h;
+}
+
+bool GetWidgetLoc(const LayoutElement* elem, uint16_t* x, uint16_t* y, uint16_t* width, uint16_t* height) {
+    if (at_end(*elem)) return false;
+    *x = elem->x;
+    *y = elem->y;
+    GetElementSize(elem->type, width, height);
+    if (elem->type == ELEM_MODELICO) {
+        uint16_t w = 0, h = 0;
+        if (Model.icon[0] && LCD_ImageDimensions(CONFIG_GetCurrentIcon(), &w, &h)) {
+            // Pixels to whole display units.
+            *width = static_cast<uint16_t>((w + LCD_UNIT_W - 1) / LCD_UNIT_W);
+            *height = static_cast<uint16_t>((h + LCD_UNIT_H - 1) / LCD_UNIT_H);
+        }
+        *height = *y >= LCD_HEIGHT ? 0 : std::min<uint16_t>(*height, static_cast<uint16_t>(LCD_HEIGHT - *y));
+        if (*x + *width > LCD_WIDTH) *width = *x >= LCD_WIDTH ? 0 : static_cast<uint16_t>(LCD_WIDTH - *x);
+    }
+    return true;
+}
+
+int MAINPAGE_FindNextElem(unsigned type, int from) {
+    for (int i = from < 0 ? 0 : from; i < NUM_ELEMS; i++) {
+        const LayoutElement& e = Model.layout.elem[i];
+        if (at_end(e)) return -1;
+        if (kind_of(e.type) == kind_of(type)) return i;
+    }
+    return -1;
+}
+
+int MAINPAGE_ElementCount() {
+    int n = 0;
+    while (n < NUM_ELEMS && !at_end(Model.layout.elem[n])) n++;
+    return n;
+}
+
+int create_element(unsigned type) {
+    for (int i = 0; i < NUM_ELEMS; i++) {
+        LayoutElement& e = Model.layout.elem[i];
+        if (e.x != 0 || e.y != 0) continue;
+        e = {};
+        e.type = type < ELEM_LAST ? type : static_cast<unsigned>(ELEM_SMALLBOX);
+        uint16_t w, h;
+        GetElementSize(e.type, &w, &h);
+        e.x = (LCD_WIDTH - w) / 2;
+        e.y = (16 - h) / 2 + 10;
+        return i;
+    }
+    return -1;
+}

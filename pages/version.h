@@ -1,0 +1,4 @@
+// The firmware's build string, shown on the welcome and About screens.
+#pragma once
+
+extern const char VolantrixVersion[];

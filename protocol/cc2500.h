@@ -1,0 +1,52 @@
+// Driver of the CC2500 transceiver (module 2): single and burst register
+// access, strobes, FIFO, amplifier pins and power. No state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "protocol/interface.h"
+#include "protocol/rx_len.h"
+
+enum CC2500Register : uint8_t {
+    CC2500_00_IOCFG2 = 0x00,
+    CC2500_02_IOCFG0 = 0x02,
+    CC2500_3E_PATABLE = 0x3E,
+    CC2500_3F_TXFIFO = 0x3F,
+    CC2500_3F_RXFIFO = 0x3F,
+};
+
+enum CC2500Strobe : uint8_t {
+    CC2500_SRES = 0x30,
+    CC2500_SFSTXON = 0x31,
+    CC2500_SXOFF = 0x32,
+    CC2500_SCAL = 0x33,
+    CC2500_SRX = 0x34,
+    CC2500_STX = 0x35,
+    CC2500_SIDLE = 0x36,
+    CC2500_SWOR = 0x38,
+    CC2500_SPWD = 0x39,
+    CC2500_SFRX = 0x3A,
+    CC2500_SFTX = 0x3B,
+    CC2500_SWORRST = 0x3C,
+    CC2500_SNOP = 0x3D,
+};
+
+// The chip's FIFOs: no read helper ever takes more.
+constexpr uint8_t CC2500_FIFO_SIZE = 64;
+
+void CC2500_WriteReg(uint8_t reg, uint8_t value);
+uint8_t CC2500_ReadReg(uint8_t reg);
+void CC2500_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len);
+// Burst read of len bytes, never more than a FIFO holds; answers the number read.
+uint8_t CC2500_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len);
+// Answers the chip status byte clocked out with the command.
+uint8_t CC2500_Strobe(uint8_t cmd);
+void CC2500_WriteData(const uint8_t* data, uint8_t len);
+uint8_t CC2500_ReadData(uint8_t* data, uint8_t len);
+inline uint8_t CC2500_ReadPacket(std::span<uint8_t> dest, unsigned reported) {
+    return CC2500_ReadData(dest.data(), PROTO_RxLen(reported, dest.size(), CC2500_FIFO_SIZE));
+}
+void CC2500_SetTxRxMode(TxRxMode mode);
+void CC2500_SetPower(int level);
+// CC2500_Reset() is the platform's (core/target.h).

@@ -1,0 +1,109 @@
+// The table of all protocols: names, modules, handlers and channel order maps.
+// A protocol whose module is not written yet has no handler; the manager then
+// treats it as unavailable.
+#include <array>
+#include <utility>
+
+#include "protocol/protocol.h"
+
+const uint8_t EATRG[PROTO_MAP_LEN] = {2, 1, 3, 4, 16};  // ELE AIL THR RUD GEAR
+const uint8_t TAERG[PROTO_MAP_LEN] = {3, 1, 2, 4, 16};
+const uint8_t AETRG[PROTO_MAP_LEN] = {1, 2, 3, 4, 16};
+
+const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",   "3mW",
+                                                      "10mW",  "30mW",  "100mW", "150mW"};
+
+namespace {
+
+constexpr TxModule NOMOD = TX_MODULE_LAST;
+
+constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
+    {"None", NOMOD, nullptr, nullptr},       {"DEVO", CYRF6936, DEVO_Cmds, EATRG},
+    {"WK2801", CYRF6936, nullptr, EATRG},    {"WK2601", CYRF6936, nullptr, EATRG},
+    {"WK2401", CYRF6936, nullptr, EATRG},    {"DSM2", CYRF6936, nullptr, TAERG},
+    {"DSMX", CYRF6936, nullptr, TAERG},      {"J6Pro", CYRF6936, nullptr, AETRG},
+    {"WFLY", CYRF6936, nullptr, AETRG},      {"Flysky", A7105, nullptr, AETRG},
+    {"AFHDS-2A", A7105, nullptr, AETRG},     {"Hubsan4", A7105, nullptr, AETRG},
+    {"Joysway", A7105, nullptr, AETRG},      {"Bugs3", A7105, nullptr, AETRG},
+    {"Frsky", CC2500, nullptr, AETRG},       {"Frsky-V8", CC2500, nullptr, AETRG},
+    {"FrskyX", CC2500, nullptr, AETRG},      {"Skyartec", CC2500, nullptr, AETRG},
+    {"S-FHSS", CC2500, nullptr, AETRG},      {"Corona", CC2500, nullptr, AETRG},
+    {"Hitec", CC2500, nullptr, AETRG},       {"E010", CC2500, nullptr, AETRG},
+    {"V202", NRF24L01, nullptr, AETRG},      {"SLT", NRF24L01, nullptr, AETRG},
+    {"HiSky", NRF24L01, nullptr, AETRG},     {"YD717", NRF24L01, nullptr, AETRG},
+    {"SymaX", NRF24L01, nullptr, AETRG},     {"CFlie", NRF24L01, nullptr, AETRG},
+    {"H377", NRF24L01, nullptr, AETRG},      {"HM830", NRF24L01, nullptr, TAERG},
+    {"KN", NRF24L01, nullptr, TAERG},        {"ESky150", NRF24L01, nullptr, TAERG},
+    {"ESky", NRF24L01, nullptr, AETRG},      {"BlueFly", NRF24L01, nullptr, AETRG},
+    {"CX10", NRF24L01, nullptr, AETRG},      {"CG023", NRF24L01, nullptr, AETRG},
+    {"HonTai", NRF24L01, nullptr, AETRG},    {"FY326", NRF24L01, nullptr, AETRG},
+    {"Bayang", NRF24L01, nullptr, AETRG},    {"H8-3D", NRF24L01, nullptr, AETRG},
+    {"MJXq", NRF24L01, nullptr, AETRG},      {"MT99XX", NRF24L01, nullptr, AETRG},
+    {"ASSAN", NRF24L01, nullptr, AETRG},     {"FQ777", NRF24L01, nullptr, AETRG},
+    {"iNAV", NRF24L01, nullptr, AETRG},      {"Q303", NRF24L01, nullptr, AETRG},
+    {"GW008", NRF24L01, nullptr, AETRG},     {"DM002", NRF24L01, nullptr, AETRG},
+    {"Bugs3Mini", NRF24L01, nullptr, AETRG}, {"E012", NRF24L01, nullptr, AETRG},
+    {"E015", NRF24L01, nullptr, AETRG},      {"NCC1701", NRF24L01, nullptr, AETRG},
+    {"V911S", NRF24L01, nullptr, AETRG},     {"GD00X", NRF24L01, nullptr, AETRG},
+    {"LOLI", NRF24L01, nullptr, AETRG},      {"E016H", NRF24L01, nullptr, AETRG},
+    {"V761", NRF24L01, nullptr, AETRG},      {"PPM", NOMOD, PPMOUT_Cmds, nullptr},
+    {"USBHID", NOMOD, USBHID_Cmds, nullptr},
+}};
+
+// The module of a protocol follows from its place in the table.
+constexpr TxModule module_by_position(size_t p) {
+    if (p >= 1 && p <= 8) return CYRF6936;
+    if (p >= 9 && p <= 13) return A7105;
+    if (p >= 14 && p <= 21) return CC2500;
+    if (p >= 22 && p <= 56) return NRF24L01;
+    return NOMOD;
+}
+constexpr bool modules_follow_positions() {
+    for (size_t p = 0; p < rows.size(); p++)
+        if (rows[p].module != module_by_position(p)) return false;
+    return true;
+}
+static_assert(modules_follow_positions());
+
+template <size_t... I>
+constexpr std::array<const char*, sizeof...(I)> names_of(std::index_sequence<I...>) {
+    return {rows[I].name...};
+}
+template <size_t... I>
+constexpr std::array<const uint8_t*, sizeof...(I)> maps_of(std::index_sequence<I...>) {
+    return {rows[I].map...};
+}
+template <size_t... I>
+constexpr std::array<ProtoHandler, sizeof...(I)> handlers_of(std::index_sequence<I...>) {
+    return {rows[I].cmds...};
+}
+
+// The handler column as in use: the table's, unless a test put its own in.
+constinit std::array<ProtoHandler, PROTOCOL_COUNT> handlers =
+    handlers_of(std::make_index_sequence<PROTOCOL_COUNT>());
+
+}  // namespace
+
+// The table's name and map columns under the names the rest of the firmware uses.
+constinit const std::array<const char*, PROTOCOL_COUNT> ProtocolNames =
+    names_of(std::make_index_sequence<PROTOCOL_COUNT>());
+constinit const std::array<const uint8_t*, PROTOCOL_COUNT> ProtocolChannelMap =
+    maps_of(std::make_index_sequence<PROTOCOL_COUNT>());
+
+ProtocolRow PROTOCOL_Row(int protocol) {
+    if (protocol < 0 || protocol >= PROTOCOL_COUNT) protocol = PROTOCOL_NONE;
+    ProtocolRow row = rows[static_cast<size_t>(protocol)];
+    row.cmds = handlers[static_cast<size_t>(protocol)];
+    return row;
+}
+
+ProtoHandler PROTOCOL_SetHandler(int protocol, ProtoHandler cmds) {
+    if (protocol <= PROTOCOL_NONE || protocol >= PROTOCOL_COUNT) return nullptr;
+    const ProtoHandler old = handlers[static_cast<size_t>(protocol)];
+    handlers[static_cast<size_t>(protocol)] = cmds;
+    return old;
+}
+
+void PROTOCOL_RestoreHandlers() { handlers = handlers_of(std::make_index_sequence<PROTOCOL_COUNT>()); }
+
+int PROTOCOL_GetModule(int protocol) { return PROTOCOL_Row(protocol).module; }

@@ -1,0 +1,62 @@
+// USB joystick: channels 1-8 as axes, channels 9-12 as buttons.
+#include "protocol/usbhid.h"
+
+#include "core/target.h"
+#include "protocol/channel_scale.h"
+#include "protocol/protocol.h"
+
+volatile uint8_t PrevXferComplete;
+
+namespace {
+
+constexpr int AXES = 8;
+constexpr int BUTTONS = 4;
+constexpr int MAX_CHANNELS = AXES + BUTTONS;
+
+int8_t packet[USBHID_REPORT_LEN];
+uint8_t num_channels;
+
+void build_report() {
+    for (int i = 0; i < AXES; i++)
+        packet[i] =
+            i < num_channels ? static_cast<int8_t>(PROTO_Clamp(Channels[i] / 100, -127, 127)) : int8_t{0};
+    uint8_t buttons = 0;
+    for (int i = 0; i < BUTTONS; i++)
+        if (num_channels > AXES + i && Channels[AXES + i] / 100 > 0) buttons |= 1u << i;
+    packet[AXES] = static_cast<int8_t>(buttons);
+}
+
+uint16_t usbhid_cb() {
+    if (PrevXferComplete) {
+        build_report();
+        HID_Write(packet, USBHID_REPORT_LEN);
+    }
+    return 50000;
+}
+
+void initialize() {
+    CLOCK_StopTimer();
+    num_channels = static_cast<uint8_t>(PROTO_NumChannels(MAX_CHANNELS));
+    for (auto& b : packet) b = 0;
+    PrevXferComplete = 1;
+    HID_Enable();
+    CLOCK_StartTimer(1000, usbhid_cb);
+}
+
+}  // namespace
+
+const int8_t* USBHID_Report() { return packet; }
+
+intptr_t USBHID_Cmds(ProtoCommand cmd) {
+    switch (cmd) {
+        case CMD_INIT:
+        case CMD_BIND: initialize(); return 0;
+        case CMD_DEINIT: HID_Disable(); return 0;
+        case CMD_AUTOBIND_ENABLED: return 1;
+        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
+        case CMD_DEFAULT_NUM_CHANNELS: return 6;
+        case CMD_CURRENT_ID: return 0;
+        case CMD_TELEMETRY_STATE: return -1;
+        default: return 0;
+    }
+}

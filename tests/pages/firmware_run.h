@@ -1,0 +1,231 @@
+// The whole firmware on the headless platform, driven by the buttons alone:
+// in this process (steps run from the firmware's idle wait, so a test can look
+// at the screen and the records between them) or as txemu-headless with a
+// script (what a user runs). Both start on a copy of the shipped file system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/model_config.h"
+#include "config/tx_settings.h"
+#include "core/buttons.h"
+#include "core/main.h"
+#include "emulator/common/display.h"
+#include "emulator/common/emu_inputs.h"
+#include "emulator/headless/headless.h"
+#include "gui/gui.h"
+#include "model/telemetry.h"
+#include "protocol/protocol.h"
+
+namespace pagetest {
+namespace fs = std::filesystem;
+
+// "Model setup" as the screen text shows it in the default font: every
+// character takes two cells, so a blank follows each.
+inline std::string Spaced(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        out += ' ';
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+inline bool ScreenHas(const std::string& screen, const std::string& text) {
+    return screen.find(Spaced(text)) != std::string::npos;
+}
+
+// Line y (0-25) of a screen text.
+inline std::string ScreenLine(const std::string& screen, int y) {
+    std::istringstream in(screen);
+    std::string line;
+    for (int i = 0; i <= y && std::getline(in, line); i++) {
+    }
+    return line;
+}
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A temporary copy of filesystem/vevid12a-DOR, entered for the test.
+class FileSystemCopy {
+public:
+    FileSystemCopy() {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/txemu-pages-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        fs::create_directories(root_ / "filesystem");
+        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", dir(), fs::copy_options::recursive);
+        fs::current_path(root_);
+    }
+    ~FileSystemCopy() {
+        fs::current_path(old_);
+        fs::remove_all(root_);
+    }
+    const fs::path& root() const { return root_; }
+    fs::path dir() const { return root_ / "filesystem/vevid12a-DOR"; }
+    void Write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir() / rel).parent_path());
+        std::ofstream(dir() / rel) << text;
+    }
+    std::string Read(const std::string& rel) const { return ReadFile(dir() / rel); }
+    bool Exists(const std::string& rel) const { return fs::exists(dir() / rel); }
+
+private:
+    fs::path old_, root_;
+};
+
+// ---- in this process ----------------------------------------------------------
+class FirmwareTest : public ::testing::Test {
+protected:
+    FileSystemCopy files;
+
+    void SetUp() override {
+        // A model of its own, so that no protocol binds or waits at start-up;
+        // a test may write another one before it runs.
+        files.Write("models/model1.ini", "name=Model1\n[radio]\nprotocol=None\n");
+        self = this;
+        steps.clear();
+        screens.clear();
+        ids.clear();
+        next = 0;
+        budget = 0;
+        exited = false;
+        // A power cycle: no handler of an earlier run stays in the chain.
+        BUTTON_Init();
+        GUI_Init();
+        CONFIG_InitModel();
+        CONFIG_InitTx();
+        TELEMETRY_Init();
+        PROTOCOL_Reset();
+        HEADLESS_Reset(0);
+        HEADLESS_SetIdle(on_idle);
+        HEADLESS_SetExit(on_exit);
+    }
+    void TearDown() override {
+        HEADLESS_SetIdle(nullptr);
+        HEADLESS_SetExit(nullptr);
+        self = nullptr;
+    }
+
+    // ---- building the run ----
+    void Wait(uint32_t ms) { steps.push_back({ms, nullptr}); }
+    void Do(std::function<void()> fn, uint32_t then_ms = 0) { steps.push_back({then_ms, std::move(fn)}); }
+    void Hold(ButtonNumber b) {
+        Do([b] { EMU_SetButton(b - 1, true); });
+    }
+    void Release(ButtonNumber b, uint32_t settle = 20) {
+        Do([b] { EMU_SetButton(b - 1, false); }, settle);
+    }
+    // As the runner's "press": down for `ms`, then 20 ms more after the release.
+    void Press(ButtonNumber b, uint32_t ms = 100) {
+        Do([b] { EMU_SetButton(b - 1, true); }, ms);
+        Release(b);
+    }
+    void Press(std::initializer_list<ButtonNumber> bs) {
+        for (ButtonNumber b : bs) Press(b);
+    }
+    void LongPress(ButtonNumber b) { Press(b, 700); }
+    // Lets the 100 ms work draw, then keeps the screen text.
+    void Shot() {
+        Wait(120);
+        Do([this] { screens.push_back(DISPLAY_Text()); });
+    }
+    // Start-up through the welcome screen to the main page.
+    void Boot() { Wait(4500); }
+    void PowerOff() {
+        Do([] { EMU_SetPowerDown(); }, 600000);
+    }
+
+    // Runs the firmware through every step; true when it shut down itself.
+    bool Run() {
+        if (setjmp(jump) == 0) firmware_main();
+        return exited;
+    }
+
+    const std::string& LastScreen() const {
+        static const std::string none;
+        return screens.empty() ? none : screens.back();
+    }
+
+    std::vector<std::string> screens;
+    std::vector<int> ids;  // whatever a test notes between steps
+
+private:
+    struct Step {
+        uint32_t wait;
+        std::function<void()> fn;
+    };
+    std::vector<Step> steps;
+    size_t next;
+    uint32_t budget;
+    bool exited;
+    std::jmp_buf jump;
+    static inline FirmwareTest* self;
+
+    static void on_idle() {
+        FirmwareTest& t = *self;
+        while (t.budget == 0) {
+            if (t.next >= t.steps.size()) std::longjmp(t.jump, 2);
+            Step& s = t.steps[t.next++];
+            if (s.fn) s.fn();
+            t.budget = s.wait;
+        }
+        t.budget--;
+        HEADLESS_Advance(1);
+    }
+    static void on_exit(int) {
+        self->exited = true;
+        std::longjmp(self->jump, 1);
+    }
+};
+
+// ---- txemu-headless -------------------------------------------------------------
+struct HeadlessResult {
+    int status = -1;
+    std::vector<std::string> screens;  // every "screen", in order
+    std::string out;
+};
+
+inline HeadlessResult RunHeadless(const FileSystemCopy& files, const std::string& script) {
+    const fs::path path = files.root() / "script.txt";
+    std::ofstream(path) << script;
+    const std::string cmd = std::string(TX_HEADLESS_BIN) + " --root " + files.root().string() + " " +
+                            path.string() + " 2>&1";
+    HeadlessResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    // Screens are 26 lines each; the runner prints nothing else for them.
+    std::istringstream in(r.out);
+    std::string line, screen;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        screen += line + "\n";
+        if (++lines == 26) {
+            r.screens.push_back(screen);
+            screen.clear();
+            lines = 0;
+        }
+    }
+    return r;
+}
+}  // namespace pagetest

@@ -1,0 +1,225 @@
+// "Main page config": element sources, deleting elements, quick pages, the
+// toggle-icon sub-screen and loading a layout, driven by the buttons.
+#include <cstring>
+
+#include "firmware_run.h"
+#include "model/records.h"
+#include "pages/main_layout.h"
+#include "pages/main_layout_editor.h"
+#include "pages/pages.h"
+
+namespace pagetest {
+namespace {
+
+constexpr const char* kMarker = "\xE2\x96\xB6";
+
+constexpr const char* kLayout =
+    "[gui-66x26]\n"
+    "Big-box=5,4,Timer1\n"
+    "Small-box=5,8,Ch1\n"
+    "Toggle=21,12,0,12,0,RUD DR\n"
+    "Bargraph=6,12,Ch5\n"
+    "V-trim=1,4,1\n"
+    "Battery=56,0\n"
+    "quickpage1=Timers\n";
+
+class LayoutEditorTest : public FirmwareTest {
+protected:
+    void SetUp() override {
+        FirmwareTest::SetUp();
+        files.Write("models/model1.ini", std::string("name=Model1\n[radio]\nprotocol=None\n") + kLayout);
+    }
+    void OpenEditor() {
+        Boot();
+        Press({BUT_ENTER, BUT_ENTER});
+        for (int i = 0; i < 6; i++) Press(BUT_DOWN);
+        Press(BUT_ENTER);
+    }
+    void Note(int v) { ids.push_back(v); }
+};
+
+std::string Row(const std::string& screen, int row) { return ScreenLine(screen, 2 + 2 * row); }
+
+TEST_F(LayoutEditorTest, ElementsAreListedByKindWithTheirSources) {
+    OpenEditor();
+    Shot();
+    ASSERT_FALSE(Run());
+    const std::string& s = LastScreen();
+    EXPECT_TRUE(ScreenHas(ScreenLine(s, 0), "Main page config")) << s;
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"Box1", "Timer1"}, {"Box2", "Ch1"}, {"Toggle1", "RUD DR"}, {"Bar1", "Ch5"}, {"Trimbar1", "Trim1"},
+        {"Battery1", "None"}};
+    for (size_t r = 0; r < rows.size(); r++) {
+        EXPECT_TRUE(ScreenHas(Row(s, static_cast<int>(r)), rows[r].first)) << s;
+        EXPECT_TRUE(ScreenHas(Row(s, static_cast<int>(r)), rows[r].second)) << s;
+    }
+    EXPECT_TRUE(ScreenHas(Row(s, 6), "Menu 1")) << s;
+    EXPECT_TRUE(ScreenHas(Row(s, 7), "Timers")) << s;
+    EXPECT_TRUE(ScreenHas(Row(s, 9), "None")) << s;
+}
+
+TEST_F(LayoutEditorTest, LeftFromNoneShowsDeleteAndEnterRemovesTheElement) {
+    OpenEditor();
+    Press(BUT_LEFT);  // Timer1 -> None
+    Shot();
+    Press(BUT_LEFT);  // None -> Delete
+    Shot();
+    Press(BUT_ENTER);
+    Shot();
+    Do([this] { Note(MAINPAGE_ElementCount()); });
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_TRUE(ScreenHas(Row(screens[0], 0), "None")) << screens[0];
+    EXPECT_TRUE(ScreenHas(Row(screens[1], 0), "Delete")) << screens[1];
+    // The list closed the gap: the small box is the first box now.
+    EXPECT_TRUE(ScreenHas(Row(screens[2], 0), "Box1")) << screens[2];
+    EXPECT_TRUE(ScreenHas(Row(screens[2], 0), "Ch1")) << screens[2];
+    EXPECT_TRUE(ScreenHas(Row(screens[2], 4), "Battery1")) << screens[2];
+    EXPECT_EQ(ids, std::vector<int>{5});
+    EXPECT_EQ(Model.layout.elem[0].type, static_cast<unsigned>(ELEM_SMALLBOX));
+    EXPECT_EQ(Model.layout.elem[5].x, 0u);
+    EXPECT_EQ(Model.layout.elem[5].y, 0u);
+}
+
+TEST_F(LayoutEditorTest, WithTelemetryOffABoxSourceStepsFromTimer4ToTheFirstChannel) {
+    OpenEditor();
+    Press({BUT_RIGHT, BUT_RIGHT, BUT_RIGHT});
+    Shot();
+    Press(BUT_RIGHT);
+    Shot();
+    Press(BUT_LEFT);
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_TRUE(ScreenHas(Row(screens[0], 0), "Timer4")) << screens[0];
+    EXPECT_TRUE(ScreenHas(Row(screens[1], 0), "Ch1")) << screens[1];
+    EXPECT_TRUE(ScreenHas(Row(screens[2], 0), "Timer4")) << screens[2];
+    EXPECT_EQ(Model.layout.elem[0].src, 4u);
+}
+
+TEST_F(LayoutEditorTest, QuickPagesSkipPagesThatCannotBeQuickPages) {
+    OpenEditor();
+    for (int i = 0; i < 7; i++) Press(BUT_DOWN);  // quick page 1
+    Press(BUT_LEFT);
+    Do([this] { Note(Model.layout.quickpage[0]); });
+    Press(BUT_LEFT);
+    Do([this] { Note(Model.layout.quickpage[0]); });
+    Press(BUT_LEFT);  // over the standard-mode pages to "None"
+    Do([this] { Note(Model.layout.quickpage[0]); });
+    Press(BUT_LEFT);
+    Do([this] { Note(Model.layout.quickpage[0]); });
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_EQ(ids, (std::vector<int>{PAGEID_MODEL, PAGEID_MIXER, PAGEID_MENU, PAGEID_MENU}));
+    EXPECT_TRUE(ScreenHas(Row(LastScreen(), 7), "None")) << LastScreen();
+}
+
+TEST_F(LayoutEditorTest, TheToggleIconsOfEachSwitchPositionAreChosenAndCanBeReverted) {
+    OpenEditor();
+    Press({BUT_DOWN, BUT_DOWN});  // Toggle1's button
+    Press(BUT_ENTER);
+    Shot();
+    Press({BUT_RIGHT, BUT_ENTER});  // position 0: icon 1
+    Do([this] { Note(Model.layout.elem[2].extra[0]); });
+    Press(BUT_DOWN);  // position 1, on its icon 12
+    Shot();
+    Press({BUT_LEFT, BUT_ENTER});  // icon 11
+    Do([this] { Note(Model.layout.elem[2].extra[1]); });
+    for (int i = 0; i < 12; i++) Press(BUT_LEFT);  // past the first icon to "Revert"
+    Press(BUT_ENTER);
+    Do([this] {
+        Note(Model.layout.elem[2].extra[0]);
+        Note(Model.layout.elem[2].extra[1]);
+    });
+    Press(BUT_EXIT);
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "RUD DR")) << screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "Revert")) << screens[0];
+    EXPECT_NE(ScreenLine(screens[0], 4).find(kMarker), std::string::npos) << screens[0];  // "0:" edited
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 6), "1:")) << screens[0];
+    EXPECT_FALSE(ScreenHas(screens[0], "2:")) << screens[0];  // a two-position switch
+    EXPECT_NE(ScreenLine(screens[1], 6).find(kMarker), std::string::npos) << screens[1];
+    EXPECT_EQ(ids, (std::vector<int>{1, 11, 0, 12}));
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[2], 0), "Main page config")) << screens[2];
+}
+
+TEST_F(LayoutEditorTest, ALayoutIsLoadedFromAnotherModel) {
+    files.Write("models/model2.ini", "name=Two\n[gui-66x26]\nSmall-box=1,2,Ch3\nTxPower=20,0\nquickpage2=Trims\n");
+    OpenEditor();
+    Press(BUT_UP);  // wraps to "Load"
+    Press(BUT_ENTER);
+    Shot();
+    Press({BUT_DOWN, BUT_DOWN, BUT_ENTER});  // 2: Two(M)
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "Press ENT to load")) << screens[0];
+    EXPECT_TRUE(ScreenHas(screens[0], "1: Default")) << screens[0];
+    // Looking at the editor changed nothing: the model is not "unsaved".
+    EXPECT_TRUE(ScreenHas(screens[0], "1: Model1(M)")) << screens[0];
+    EXPECT_TRUE(ScreenHas(screens[0], "2: Two(M)")) << screens[0];
+    EXPECT_EQ(MAINPAGE_ElementCount(), 2);
+    EXPECT_EQ(Model.layout.elem[0].src, 63u + 2);
+    EXPECT_EQ(Model.layout.quickpage[1], PAGEID_TRIM);
+    // Back in the editor, on the "Load" row, with two element rows above.
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 0), "Main page config")) << screens[1];
+    EXPECT_TRUE(ScreenHas(screens[1], "Trims")) << screens[1];
+    EXPECT_NE(screens[1].find(std::string(kMarker) + " " + Spaced("Load")), std::string::npos) << screens[1];
+}
+
+TEST_F(LayoutEditorTest, LeftOrRightInTheLayoutListCancels) {
+    OpenEditor();
+    Press(BUT_UP);
+    Press({BUT_ENTER, BUT_DOWN, BUT_RIGHT});
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_EQ(MAINPAGE_ElementCount(), 6);
+    EXPECT_TRUE(ScreenHas(ScreenLine(LastScreen(), 0), "Main page config")) << LastScreen();
+}
+
+// ---- the rules on their own -----------------------------------------------------
+
+TEST(LayoutEditorRules, QuickPageStepsByMixerMode) {
+    memset(&Model, 0, sizeof(Model));
+    Model.mixer_mode = MIXER_ADVANCED;
+    EXPECT_EQ(MAINPAGE_StepQuickPage(1, 1), PAGEID_MIXER);
+    EXPECT_EQ(MAINPAGE_StepQuickPage(PAGEID_EXTERNAL_OSD, 1), PAGEID_EXTERNAL_OSD);  // 29 is never one
+    EXPECT_EQ(MAINPAGE_StepQuickPage(0, 0), PAGEID_MENU);
+    EXPECT_EQ(MAINPAGE_StepQuickPage(200, 0), PAGEID_MENU);
+    Model.mixer_mode = MIXER_STANDARD;
+    EXPECT_EQ(MAINPAGE_StepQuickPage(1, 1), PAGEID_REVERSE);
+    EXPECT_EQ(MAINPAGE_StepQuickPage(PAGEID_SWITCHASSIGN, 1), PAGEID_MODEL);
+}
+
+TEST(LayoutEditorRules, SourceSteppingByElementKind) {
+    memset(&Model, 0, sizeof(Model));
+    LayoutElement bar{};
+    bar.type = ELEM_BAR;
+    bar.src = 26;
+    EXPECT_FALSE(MAINPAGE_StepElementSource(&bar, 1));
+    EXPECT_EQ(bar.src, 26u);
+    LayoutElement trim{};
+    trim.type = ELEM_HTRIM;
+    trim.src = 0;
+    EXPECT_TRUE(MAINPAGE_StepElementSource(&trim, -1));  // below None: Delete
+    EXPECT_EQ(trim.src, 255u);
+    EXPECT_FALSE(MAINPAGE_StepElementSource(&trim, 1));  // and back, without a step
+    EXPECT_EQ(trim.src, 0u);
+    LayoutElement toggle{};
+    toggle.type = ELEM_TOGGLE;
+    toggle.src = 8;
+    MAINPAGE_StepElementSource(&toggle, 1);
+    EXPECT_EQ(toggle.src, 9u);  // RUD DR, at its first position
+    MAINPAGE_StepElementSource(&toggle, 1);
+    EXPECT_EQ(toggle.src, 11u);  // ELE DR
+    LayoutElement battery{};
+    battery.type = ELEM_BATTERY;
+    MAINPAGE_StepElementSource(&battery, 1);
+    EXPECT_EQ(battery.src, 0u);
+    char buf[32];
+    EXPECT_STREQ(MAINPAGE_ElementSourceName(buf, sizeof(buf), battery), "None");
+}
+
+}  // namespace
+}  // namespace pagetest

@@ -1,0 +1,195 @@
+// The load/save screen from the model page: loading, copying, templates,
+// reset and icons, and the file lists behind it.
+#include <algorithm>
+#include <cstring>
+
+#include "firmware_run.h"
+#include "model/records.h"
+#include "pages/model_loadsave.h"
+#include "pages/pages.h"
+
+namespace pagetest {
+namespace {
+
+constexpr const char* kMarker = "\xE2\x96\xB6";
+
+class LoadSaveTest : public FirmwareTest {
+protected:
+    void SetUp() override {
+        FirmwareTest::SetUp();
+        files.Write("models/model1.ini", "name=One\n[radio]\nprotocol=None\n");
+        files.Write("models/model2.ini", "name=Two\ntype=multi\n[radio]\nprotocol=None\n");
+    }
+    // Model setup with the "File" row showing `action` (0 Load, 1 Copy, 2 Template, 3 Reset).
+    void OpenFileRow(int action) {
+        Boot();
+        Press({BUT_ENTER, BUT_ENTER, BUT_ENTER});
+        for (int i = 0; i < action; i++) Press(BUT_RIGHT);
+    }
+    void Note(int v) { ids.push_back(v); }
+};
+
+std::string Entry(const std::string& screen, int i) { return ScreenLine(screen, 2 + 2 * i); }
+
+TEST_F(LoadSaveTest, LoadingAnotherModelSavesTheChangedOneFirst) {
+    OpenFileRow(0);
+    Press({BUT_DOWN, BUT_DOWN, BUT_DOWN, BUT_RIGHT});  // Model type: Plane
+    Press({BUT_UP, BUT_UP, BUT_UP});
+    Press(BUT_ENTER);
+    Shot();
+    Press({BUT_DOWN, BUT_ENTER});
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "Press ENT to load")) << screens[0];
+    EXPECT_NE(Entry(screens[0], 0).find(kMarker), std::string::npos) << screens[0];
+    EXPECT_TRUE(ScreenHas(Entry(screens[0], 0), "1: One (unsaved)")) << screens[0];
+    EXPECT_TRUE(ScreenHas(Entry(screens[0], 1), "2: Two")) << screens[0];
+    EXPECT_STREQ(Model.name, "Two");
+    EXPECT_EQ(Transmitter.current_model, 2);
+    EXPECT_NE(files.Read("models/model1.ini").find("type=plane"), std::string::npos);
+    EXPECT_NE(files.Read("tx.ini").find("current_model=2"), std::string::npos);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 0), "Model setup")) << screens[1];
+    EXPECT_TRUE(ScreenHas(screens[1], "Two")) << screens[1];
+}
+
+TEST_F(LoadSaveTest, ChoosingTheCurrentModelChangesNothing) {
+    OpenFileRow(0);
+    Press(BUT_ENTER);
+    Press(BUT_ENTER);
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_STREQ(Model.name, "One");
+    EXPECT_EQ(files.Read("models/model1.ini"), "name=One\n[radio]\nprotocol=None\n");
+    EXPECT_FALSE(files.Exists("tx.ini"));
+    EXPECT_TRUE(ScreenHas(ScreenLine(LastScreen(), 0), "Model setup")) << LastScreen();
+}
+
+TEST_F(LoadSaveTest, TheCopyListStartsWithoutAChoiceAndEnterThenDoesNothing) {
+    const std::string default_model = files.Read("models/default.ini");
+    OpenFileRow(1);
+    Press(BUT_ENTER);
+    Shot();
+    Press(BUT_ENTER);  // nothing chosen yet
+    Shot();
+    Do([this] { Note(PAGE_GetModal()); });
+    Press({BUT_DOWN, BUT_DOWN});  // model 2
+    Press(BUT_ENTER);
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "Press ENT to copy to")) << screens[0];
+    EXPECT_EQ(screens[0].find(kMarker), std::string::npos) << screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 0), "Press ENT to copy to")) << screens[1];
+    EXPECT_EQ(ids, std::vector<int>{1});
+    // The copy is the model in use now.
+    EXPECT_EQ(Transmitter.current_model, 2);
+    EXPECT_STREQ(Model.name, "One");
+    EXPECT_NE(files.Read("models/model2.ini").find("name=One\n"), std::string::npos);
+    EXPECT_EQ(files.Read("models/default.ini"), default_model);
+}
+
+TEST_F(LoadSaveTest, ATemplateReplacesTheMixing) {
+    fs::remove_all(files.dir() / "template");
+    files.Write("template/simple.ini",
+                "template=Simple test\n[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n");
+    OpenFileRow(2);
+    Press(BUT_ENTER);
+    Shot();
+    Press(BUT_ENTER);
+    ASSERT_FALSE(Run());
+    EXPECT_TRUE(ScreenHas(Entry(screens[0], 0), "1: Simple test")) << screens[0];
+    EXPECT_EQ(Model.mixers[0].src, 1);
+    EXPECT_EQ(Model.mixers[0].dest, 0);
+    EXPECT_STREQ(Model.name, "One");
+}
+
+TEST_F(LoadSaveTest, ResetTakesTheDefaultModelAtOnceAndSavesIt) {
+    files.Write("models/model1.ini", "name=One\ntype=plane\n[radio]\nprotocol=None\n");
+    OpenFileRow(3);
+    Shot();
+    Press(BUT_ENTER);
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 2), "Reset")) << screens[0];
+    EXPECT_STREQ(Model.name, "Model1");
+    EXPECT_EQ(Transmitter.current_model, 1);
+    EXPECT_NE(files.Read("models/model1.ini").find("name=Model1\n"), std::string::npos);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 4), "Model1")) << screens[1];
+}
+
+TEST_F(LoadSaveTest, TheIconSelectorStepsThroughTheIconFiles) {
+    Boot();
+    Press({BUT_ENTER, BUT_ENTER, BUT_ENTER, BUT_DOWN, BUT_DOWN});
+    Press(BUT_ENTER);
+    Shot();
+    Press(BUT_RIGHT);
+    Shot();
+    Press(BUT_ENTER);
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 2), "Default")) << screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 2), ".pbm")) << screens[1];
+    ASSERT_EQ(strncmp(Model.icon, "modelico/", 9), 0) << Model.icon;
+    std::string name = Model.icon + 9;
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 2), name)) << screens[1];
+    // The icon row shows the file's name without its extension.
+    name = name.substr(0, name.rfind('.'));
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[2], 6), name)) << screens[2];
+}
+
+TEST_F(LoadSaveTest, ExitLeavesTheListWithoutAChoice) {
+    OpenFileRow(0);
+    Press({BUT_ENTER, BUT_DOWN, BUT_EXIT});
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_STREQ(Model.name, "One");
+    EXPECT_EQ(PAGE_GetModal(), 0);
+    EXPECT_TRUE(ScreenHas(ScreenLine(LastScreen(), 0), "Model setup")) << LastScreen();
+}
+
+// ---- the file lists -----------------------------------------------------------
+
+TEST(LoadSaveLists, OnlyPlainFilesWithTheExtensionCountInDirectoryOrder) {
+    FileSystemCopy files;
+    files.Write("lists/a.INI", "");
+    files.Write("lists/b.ini", "");
+    files.Write("lists/c.txt", "");
+    files.Write("lists/ini", "");
+    files.Write("lists/abcdefghi.ini", "");  // 13 characters: cut to 12, no ".ini" left
+    fs::current_path(files.dir());
+    EXPECT_EQ(LOADSAVE_ListDir("lists", ".ini", -1, nullptr, 0), 2);
+    char name[16];
+    std::vector<std::string> seen;
+    for (int i = 0; LOADSAVE_ListDir("lists", ".ini", i, name, sizeof(name)); i++) seen.push_back(name);
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a.INI", "b.ini"}));
+    EXPECT_EQ(LOADSAVE_ListDir("missing", ".ini", -1, nullptr, 0), 0);
+    EXPECT_EQ(LOADSAVE_ListDir("lists", ".ini", 5, name, sizeof(name)), 0);
+}
+
+TEST(LoadSaveLists, ListsAreCappedAt255Entries) {
+    FileSystemCopy files;
+    for (int i = 0; i < 300; i++) files.Write("many/f" + std::to_string(i) + ".ini", "");
+    fs::current_path(files.dir());
+    EXPECT_EQ(LOADSAVE_ListDir("many", ".ini", -1, nullptr, 0), LOADSAVE_MAX_ENTRIES);
+}
+
+TEST(LoadSaveLists, ModelsAreCountedUpToTheFirstGap) {
+    FileSystemCopy files;
+    fs::remove_all(files.dir() / "models");
+    files.Write("models/model1.ini", "");
+    files.Write("models/model2.ini", "");
+    files.Write("models/model4.ini", "");
+    fs::current_path(files.dir());
+    EXPECT_EQ(LOADSAVE_CountModels(), 2);
+}
+
+TEST(LoadSaveLists, IconNamesThatDoNotFitTheModelRecordAreLeftOut) {
+    EXPECT_TRUE(LOADSAVE_IconNameFits("abcdefghij.pbm"));    // 14: "modelico/" + 14 + end = 24
+    EXPECT_FALSE(LOADSAVE_IconNameFits("abcdefghijk.pbm"));  // 15
+}
+
+}  // namespace
+}  // namespace pagetest

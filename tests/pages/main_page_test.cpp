@@ -1,0 +1,261 @@
+// The main flying screen: what its elements show, the timer and menu keys,
+// and layouts whose sources lie outside what the elements can show.
+#include <cstring>
+
+#include "emulator/common/display.h"
+#include "firmware_run.h"
+#include "gui/lcd.h"
+#include "model/records.h"
+#include "model/timer.h"
+#include "pages/main_layout.h"
+#include "pages/main_page.h"
+#include "pages/page_memory.h"
+#include "pages/pages.h"
+
+namespace pagetest {
+namespace {
+
+constexpr const char* kMarker = "\xE2\x96\xB6";
+
+LayoutElement Elem(unsigned type, unsigned x, unsigned y, unsigned src, uint8_t e0 = 0, uint8_t e1 = 0,
+                   uint8_t e2 = 0) {
+    LayoutElement e{};
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.src = src;
+    e.extra[0] = e0;
+    e.extra[1] = e1;
+    e.extra[2] = e2;
+    return e;
+}
+
+// Replaces the model's layout and shows the main page anew.
+void ShowLayout(std::initializer_list<LayoutElement> elems) {
+    memset(&Model.layout, 0, sizeof(Model.layout));
+    int i = 0;
+    for (const LayoutElement& e : elems) Model.layout.elem[i++] = e;
+    PAGE_ChangeByID(PAGEID_MENU, 0);
+    PAGE_ChangeByID(PAGEID_MAIN, 0);
+}
+
+class MainPageTest : public FirmwareTest {};
+
+TEST_F(MainPageTest, RightStartsAndStopsTheTimersAndLeftResetsThem) {
+    Boot();
+    Do([] { ShowLayout({Elem(ELEM_BIGBOX, 4, 4, 1), Elem(ELEM_BIGBOX, 30, 4, 2)}); });
+    Press(BUT_RIGHT);
+    Wait(2500);
+    Shot();  // both running
+    Press(BUT_RIGHT);
+    Wait(2000);
+    Shot();  // both stopped where they were
+    Press(BUT_LEFT);
+    Shot();  // both back to zero
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    const std::string running = ScreenLine(screens[0], 4);
+    EXPECT_NE(running.find(Spaced("00:02")), std::string::npos) << screens[0];
+    EXPECT_EQ(running.find(Spaced("00:00")), std::string::npos) << screens[0];
+    EXPECT_EQ(ScreenLine(screens[1], 4), running) << screens[1];
+    const std::string reset = ScreenLine(screens[2], 4);
+    EXPECT_NE(reset.find(Spaced("00:00")), std::string::npos) << screens[2];
+    EXPECT_EQ(reset.find(Spaced("00:02")), std::string::npos) << screens[2];
+}
+
+TEST_F(MainPageTest, ACountdownPastZeroSwitchesToItsNegStyleAtOnce) {
+    Boot();
+    Do([] {
+        Model.timers[0] = {};
+        Model.timers[0].type = TIMER_COUNTDOWN;
+        Model.timers[0].time = 1;
+        TIMER_Reset(0);
+        ShowLayout({Elem(ELEM_BIGBOX, 4, 4, 1)});
+    });
+    Shot();
+    Press(BUT_RIGHT);
+    Wait(1300);
+    Shot();
+    ASSERT_FALSE(Run());
+    // The theme draws the neg box "inverted": the marker in front.
+    EXPECT_EQ(ScreenLine(screens[0], 4).find(kMarker), std::string::npos) << screens[0];
+    const std::string neg = ScreenLine(screens[1], 4);
+    EXPECT_NE(neg.find(kMarker), std::string::npos) << screens[1];
+    EXPECT_NE(neg.find(Spaced("-00:00")), std::string::npos) << screens[1];
+}
+
+TEST_F(MainPageTest, ATelemetryBoxWithoutTelemetryShowsItsNegStyle) {
+    Boot();
+    Do([] { ShowLayout({Elem(ELEM_SMALLBOX, 4, 6, 5)}); });
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_NE(ScreenLine(LastScreen(), 6).find(kMarker), std::string::npos) << LastScreen();
+}
+
+TEST_F(MainPageTest, AChannelBoxShowsTheChannelInPercent) {
+    Boot();
+    Do([] { ShowLayout({Elem(ELEM_SMALLBOX, 4, 6, 63)}); });  // Ch1
+    Shot();
+    ASSERT_FALSE(Run());
+    EXPECT_NE(ScreenLine(LastScreen(), 6).find("%"), std::string::npos) << LastScreen();
+}
+
+TEST_F(MainPageTest, SourcesOutOfRangeShowNothingAndKeepTheirStoredValues) {
+    Boot();
+    Do([this] {
+        ShowLayout({
+            Elem(ELEM_SMALLBOX, 2, 4, 200),   // beyond the last channel box
+            Elem(ELEM_BAR, 20, 4, 40),        // beyond channel 26
+            Elem(ELEM_VTRIM, 30, 4, 11),      // beyond trim 10
+            Elem(ELEM_HTRIM, 34, 22, 0),      // no trim
+            Elem(ELEM_TOGGLE, 40, 4, 9, 0, 0, 6),  // RUD DR has no third position
+            Elem(ELEM_TOGGLE, 44, 4, 15, 250, 250, 0),  // no icon 250
+        });
+        // RUD DR in position 1: RUD DR0 is off, and the input after RUD DR1
+        // (ELE DR0) is on, which a third position must not pick up.
+        EMU_SetSwitch(EmuSwitch::RUD_DR, 1);
+        EMU_SetSwitch(EmuSwitch::ELE_DR, 0);
+    });
+    Wait(300);
+    Shot();
+    Do([this] {
+        for (int i = 0; i < 6; i++) ids.push_back(Model.layout.elem[i].src);
+    });
+    ASSERT_FALSE(Run());
+    const std::string& s = LastScreen();
+    for (int y = 2; y < 26; y++) EXPECT_EQ(ScreenLine(s, y).find_first_not_of(' '), std::string::npos) << s;
+    EXPECT_EQ(ids, (std::vector<int>{200, 40, 11, 0, 9, 15}));
+}
+
+TEST_F(MainPageTest, AToggleShowsTheIconOfTheSwitchPositionAndHidesPositionsWithout) {
+    Boot();
+    Do([] {
+        ShowLayout({Elem(ELEM_TOGGLE, 10, 4, 17, 3, 0, 5)});  // MIX: icons for positions 0 and 2
+        EMU_SetSwitch(EmuSwitch::MIX, 0);
+    });
+    Wait(300);
+    Shot();
+    Do([] { EMU_SetSwitch(EmuSwitch::MIX, 1); });
+    Wait(300);
+    Shot();
+    Do([] { EMU_SetSwitch(EmuSwitch::MIX, 2); });
+    Wait(300);
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_EQ(ScreenLine(screens[0], 4).substr(10, 2), "# ") << screens[0];
+    EXPECT_EQ(ScreenLine(screens[1], 4).find('#'), std::string::npos) << screens[1];
+    EXPECT_EQ(ScreenLine(screens[2], 4).substr(10, 2), "# ") << screens[2];
+}
+
+TEST_F(MainPageTest, TheBatteryIsMarkedBelowTheAlarmVoltage) {
+    Boot();
+    Do([] { ShowLayout({Elem(ELEM_BATTERY, 40, 0, 0), Elem(ELEM_TXPOWER, 20, 0, 0)}); });
+    Shot();
+    Do([] { Transmitter.batt_alarm = 11000; });
+    Wait(2200);
+    Shot();
+    ASSERT_FALSE(Run());
+    const std::string before = ScreenLine(screens[0], 0);
+    EXPECT_NE(before.find(Spaced("10.60")), std::string::npos) << screens[0];
+    EXPECT_EQ(before.find(kMarker), std::string::npos) << screens[0];
+    EXPECT_NE(before.find(Spaced("150mW")), std::string::npos) << screens[0];
+    EXPECT_NE(ScreenLine(screens[1], 0).find(kMarker), std::string::npos) << screens[1];
+}
+
+TEST_F(MainPageTest, AnEmptyLayoutShowsOnlyTheModelName) {
+    Boot();
+    Do([] {
+        strcpy(Model.name, "Empty");
+        ShowLayout({});
+    });
+    Shot();
+    ASSERT_FALSE(Run());
+    const std::string& s = LastScreen();
+    EXPECT_EQ(ScreenLine(s, 0).rfind(Spaced("Empty"), 0), 0u) << s;
+    for (int y = 1; y < 26; y++) EXPECT_EQ(ScreenLine(s, y).find_first_not_of(' '), std::string::npos) << s;
+}
+
+// ---- the element rules on their own ------------------------------------------
+
+TEST(MainPageRules, BatteryTextAndWhenANewReadingIsShown) {
+    char buf[12];
+    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 1000), "-.--V");
+    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 10600), "10.60V");
+    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 9055), " 9.05V");
+    EXPECT_TRUE(MAINPAGE_BatteryChanged(10600, 10590));   // 10 mV drop
+    EXPECT_FALSE(MAINPAGE_BatteryChanged(10600, 10610));  // a single step up
+    EXPECT_TRUE(MAINPAGE_BatteryChanged(10600, 10620));
+    EXPECT_FALSE(MAINPAGE_BatteryChanged(10600, 10605));
+}
+
+TEST(MainPageRules, ElementSizesPlacesAndLookup) {
+    memset(&Model, 0, sizeof(Model));
+    Model.layout.elem[0] = Elem(ELEM_BIGBOX, 1, 1, 1);
+    Model.layout.elem[1] = Elem(ELEM_HTRIM, 2, 2, 1);
+    Model.layout.elem[2] = Elem(ELEM_SMALLBOX, 3, 3, 1);
+    Model.layout.elem[3] = Elem(ELEM_MODELICO, 62, 24, 0);
+    EXPECT_EQ(MAINPAGE_ElementCount(), 4);
+    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_SMALLBOX, 0), 0);
+    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_SMALLBOX, 1), 2);
+    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_VTRIM, 0), 1);
+    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_BAR, 0), -1);
+    uint16_t x, y, w, h;
+    ASSERT_TRUE(GetWidgetLoc(&Model.layout.elem[1], &x, &y, &w, &h));
+    EXPECT_EQ(w, 22);
+    EXPECT_EQ(h, 2);
+    // The model icon is clipped to the screen.
+    ASSERT_TRUE(GetWidgetLoc(&Model.layout.elem[3], &x, &y, &w, &h));
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 2);
+    EXPECT_FALSE(GetWidgetLoc(&Model.layout.elem[4], &x, &y, &w, &h));  // the end marker
+    LayoutElement bad = Elem(9, 5, 5, 0);
+    EXPECT_FALSE(GetWidgetLoc(&bad, &x, &y, &w, &h));
+
+    // New elements take the first free slot, centred.
+    EXPECT_EQ(create_element(ELEM_VTRIM), 4);
+    EXPECT_EQ(Model.layout.elem[4].x, 32u);
+    EXPECT_EQ(Model.layout.elem[4].y, 9u);
+    for (int i = 5; i < NUM_ELEMS; i++) EXPECT_EQ(create_element(ELEM_BATTERY), i);
+    EXPECT_EQ(create_element(ELEM_BATTERY), -1);
+}
+
+// The icon loaded for toggle icon n and the character its text shows are the
+// same glyph; numbers without an icon give no text at all.
+TEST(ToggleIcons, TheTextOfIconNShowsTheGlyphLoadedForIt) {
+    FileSystemCopy files;
+    fs::current_path(files.dir());
+    DISPLAY_Init();
+    _lcd_init();
+    LCD_Clear(0);
+    TGLICO_Init();
+    TGLICO_LoadFonts();
+    const int count = get_toggle_icon_count();
+    ASSERT_GT(count, 1);
+    auto cell = [](int x) {
+        std::vector<uint8_t> px;
+        const uint8_t* fb = DISPLAY_FrameBuffer();
+        for (int row = 0; row < 2 * LCD_UNIT_H; row++)
+            for (int col = 0; col < 2 * LCD_UNIT_W; col++)
+                for (int c = 0; c < 3; c++)
+                    px.push_back(fb[(row * DISPLAY_FB_WIDTH + x * LCD_UNIT_W + col) * 3 + c]);
+        return px;
+    };
+    for (int icon : {0, 1, count - 1}) {
+        LCD_Clear(0);
+        LCD_SetFont(FONT_DEFAULT);
+        LCD_PrintStringXY(0, 0, TGLICO_font_cb(nullptr, PAGE_IntData(icon)));
+        LCD_DrawCustomChar(4, 0, static_cast<unsigned>(icon) + 4, 2);  // the glyph LCD_LoadFont(icon) defined
+        EXPECT_EQ(cell(0), cell(4)) << "icon " << icon;
+    }
+    // Two different icons really are different glyphs.
+    LCD_Clear(0);
+    LCD_PrintStringXY(0, 0, TGLICO_font_cb(nullptr, PAGE_IntData(0)));
+    LCD_PrintStringXY(4, 0, TGLICO_font_cb(nullptr, PAGE_IntData(1)));
+    EXPECT_NE(cell(0), cell(4));
+    EXPECT_STREQ(TGLICO_font_cb(nullptr, PAGE_IntData(count)), "");
+    EXPECT_STREQ(TGLICO_font_cb(nullptr, PAGE_IntData(-1)), "");
+}
+
+}  // namespace
+}  // namespace pagetest
