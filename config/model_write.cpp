@@ -156,9 +156,10 @@ void write_ppm_in(FILE* fh, Names& n) {
     if (mode != PPM_IN_SOURCE) {
         for (int i = 0; i < MAX_PPM_IN_CHANNELS; i++) {
             const int entry = Model.ppm_map[i];
-            if (entry == -1) continue;
+            // Only what the reader takes in this mode: a map read before its
+            // mode line may hold something else.
             const int src = mode == PPM_IN_TRAIN1 ? entry + SRC_FIRST_CHANNEL : entry;
-            if (src < 0 || src > NUM_SOURCES) continue;
+            if (entry < 0 || src >= (mode == PPM_IN_TRAIN1 ? SRC_FIRST_VIRT : NUM_SOURCES + 1)) continue;
             tfp_fprintf(fh, "%s%d=%s\n", "map", i + 1, source(n.a, static_cast<unsigned>(src)));
         }
     }

@@ -119,6 +119,17 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
         }
         return 1;
     }
+    // Nothing in the list is selectable: Up and Down move the view a row.
+    GuiScrollable& list = objs().list;
+    const int first = GUI_ScrollableCurrentRow(&list);
+    if (PAGE_IsButton(buttons, BUT_DOWN)) {
+        if (first + GUI_ScrollableVisibleRows(&list) < list.item_count) GUI_ShowScrollableRowOffset(&list, (first + 1) * 256);
+        return 1;
+    }
+    if (PAGE_IsButton(buttons, BUT_UP)) {
+        if (first > 0) GUI_ShowScrollableRowOffset(&list, (first - 1) * 256);
+        return 1;
+    }
     if (PAGE_IsButton(buttons, BUT_RIGHT) && st.kind == CHANTEST_MIXER_OUTPUT) {
         show(CHANTEST_STICK_INPUT);
         return 1;

@@ -44,7 +44,7 @@ int num_rows() { return num_telem() + 68; }
 // Rows after the settings list the timers and the protocol's telemetry
 // values, then every source and the GPS fields.
 unsigned row_item(int row) {
-    const int first_sources = ROW_FIRST_ITEM + DLOG_TELEMETRY + num_telem();
+    const int first_sources = static_cast<int>(ROW_FIRST_ITEM) + static_cast<int>(DLOG_TELEMETRY) + num_telem();
     if (row < first_sources) return static_cast<unsigned>(row - ROW_FIRST_ITEM);
     return static_cast<unsigned>(DLOG_INPUTS + row - first_sources);
 }

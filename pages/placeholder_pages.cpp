@@ -42,23 +42,3 @@ void PAGE_SwitchAssignInit(int8_t) { PAGE_PlaceholderInit(); }
 void PAGE_MixerInit(int8_t) { PAGE_PlaceholderInit(); }
 void PAGE_MixerEvent() {}
 void PAGE_MixerExit() {}
-
-// Timers and trims.
-void PAGE_TimerInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TimerEvent() {}
-void PAGE_TimerExit() {}
-void PAGE_SetTimerInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TrimInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TrimEvent() {}
-void PAGE_TrimExit() {}
-
-// Transmitter configuration and system screens.
-void PAGE_TxConfigureInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TxConfigureEvent() {}
-void PAGE_TxConfigureExit() {}
-void PAGE_RangeInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_RangeExit() {}
-void PAGE_AboutInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_USBInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_USBEvent() {}
-void PAGE_USBExit() {}

@@ -53,6 +53,7 @@ void list_select_cb(GuiObject*, uint16_t selected, void*) {
 const char* list_string_cb(uint8_t idx, void*) { return name_of(idx); }
 
 const char* copy_src_cb(GuiObject*, int dir, void*) {
+    if (ro.count == 0) return "";
     ro.copy_src = GUI_TextSelectHelper(ro.copy_src, 0, ro.count - 1, dir, 1, 5, nullptr);
     return name_of(ro.copy_src);
 }
@@ -76,6 +77,7 @@ void down_cb(GuiObject*, const void*) {
 }
 
 void copy_to_cb(GuiObject*, const void*) {
+    if (ro.count == 0) return;
     ro.list[ro.current] = ro.list[ro.copy_src];
     mark(ro.current);
 }

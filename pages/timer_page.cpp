@@ -17,6 +17,7 @@ namespace {
 constexpr uint8_t TIMER_ROW_HEIGHT = 24;  // one whole screen per timer
 constexpr uint16_t SEL_X = 24;
 constexpr uint16_t SEL_W = 22;
+constexpr uint16_t LABEL_W = 20;  // labels are cleared when hidden: they need a box
 constexpr uint16_t MAX_START_S = 5940;
 
 struct TimerObjs {
@@ -193,16 +194,16 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const auto t = static_cast<unsigned>(absrow);
     const uint16_t b = static_cast<uint16_t>(y + (standard_mode() ? 4 : 6));
 
-    GUI_CreateLabelBox(&gui.type_label, 2, y, 0, 0, &plain, timer_name_cb, nullptr, data);
+    GUI_CreateLabelBox(&gui.type_label, 2, y, LABEL_W, 2, &plain, timer_name_cb, nullptr, data);
     GUI_CreateTextSelectPlate(&gui.type, SEL_X, y, SEL_W, 2, &plain, type_press_cb, type_cb, data);
-    GUI_CreateLabelBox(&gui.src_label, 2, y + 2, 0, 0, &plain, src_label_cb, nullptr, data);
+    GUI_CreateLabelBox(&gui.src_label, 2, y + 2, LABEL_W, 2, &plain, src_label_cb, nullptr, data);
     GUI_CreateTextSourcePlate(&gui.src, SEL_X, y + 2, SEL_W, 2, &plain, src_press_cb, src_cb, src_input_cb, data);
-    GUI_CreateLabelBox(&gui.resetsrc_label, 2, y + 4, 0, 0, &plain, nullptr, nullptr, _tr("Reset sw"));
+    GUI_CreateLabelBox(&gui.resetsrc_label, 2, y + 4, LABEL_W, 2, &plain, nullptr, nullptr, _tr("Reset sw"));
     GUI_CreateTextSourcePlate(&gui.resetsrc, SEL_X, y + 4, SEL_W, 2, &plain, resetsrc_press_cb, resetsrc_cb,
                               resetsrc_input_cb, data);
-    GUI_CreateLabelBox(&gui.reset_label, 2, y + 4, 0, 0, &plain, nullptr, nullptr, _tr("Reset"));
+    GUI_CreateLabelBox(&gui.reset_label, 2, y + 4, LABEL_W, 2, &plain, nullptr, nullptr, _tr("Reset"));
     GUI_CreateButtonPlateText(&gui.reset, 26, y + 4, 16, 2, &plain, reset_cb, reset_press_cb, data);
-    GUI_CreateLabelBox(&gui.start_label, 2, b, 0, 0, &plain, nullptr, nullptr, _tr("Start"));
+    GUI_CreateLabelBox(&gui.start_label, 2, b, LABEL_W, 2, &plain, nullptr, nullptr, _tr("Start"));
     GUI_CreateTextSelectPlate(&gui.start, SEL_X, b, SEL_W, 2, &plain, nullptr, start_cb, data);
     GUI_CreateButtonPlateText(&gui.set_to, 26, standard_mode() ? b + 2 : b, 16, 2, &plain, set_to_cb, set_to_press_cb,
                               data);
@@ -236,6 +237,7 @@ struct SetTimerState {
     uint16_t unit;
     uint8_t mode;
     char text[24];
+    char title[48];  // the header keeps pointing at it
 };
 
 SetTimerState& settimer() { return PAGE_Mem<SetTimerState>(); }
@@ -318,9 +320,8 @@ void PAGE_SetTimerInit(int8_t timer) {
     st.entry_value = st.new_value = TIMER_GetValue(st.timer);
     st.mode = MODE_ADD;
     st.unit = UNIT_HOUR;
-    char title[48];
-    tfp_snprintf(title, sizeof(title), "%s %d", PAGE_GetName(PAGEID_SETTIMER), st.timer + 1);
-    PAGE_ShowHeader(title);
+    tfp_snprintf(st.title, sizeof(st.title), "%s %d", PAGE_GetName(PAGEID_SETTIMER), st.timer + 1);
+    PAGE_ShowHeader(st.title);
     SetTimerObjs& gui = PAGE_ClearObjs<SetTimerObjs>();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     GUI_CreateLabelBox(&gui.entry_value, 28, 2, 24, 2, &plain, entry_cb, nullptr, nullptr);

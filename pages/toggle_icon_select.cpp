@@ -143,6 +143,7 @@ void show(int selected_icon) {
 
 void MAINPAGE_ShowToggleIcons(int idx) {
     if (idx < 0 || idx >= NUM_ELEMS) return;
+    TGLICO_LoadFonts();
     ToggleState& st = PAGE_ClearMem<ToggleState>();
     st.elem = static_cast<uint8_t>(idx);
     const LayoutElement& e = element();

@@ -115,6 +115,7 @@ enum Protocols : int {
 // MULTIMOD 4 the module switch, TX_MODULE_LAST 5 = no module) and MODULE_NAME
 // come with the hardware settings. The chip drivers pass their number to
 // PROTO_CS_LO/PROTO_CS_HI.
+
 // Direction of a chip, shared by all chip drivers.
 enum TxRxMode : int { MODE_OFF = 0, MODE_TX = 1, MODE_RX = 2 };
 

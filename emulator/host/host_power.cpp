@@ -1,4 +1,6 @@
 #include <FL/Fl.H>
+#include <FL/x.H>
+#include <poll.h>
 
 #include <cstdlib>
 
@@ -16,15 +18,26 @@ int PWR_CheckPowerSwitch() {
 }
 
 void PWR_Sleep() {
-    // Every tick interrupts the wait; wait again until a window event was
-    // handled or 0.1 s have passed, so the idle loop does not run per tick.
+    // Waits for a window event or 0.1 s. Every 1 ms tick interrupts the wait,
+    // so the loop waits again; between ticks it sleeps in poll() on the X
+    // connection alone, which costs a fraction of a full toolkit wait.
     const uint32_t deadline = CLOCK_getms() + 100;
     HOSTWIN_TakeEventSeen();
+    Fl::wait(0);  // draws what changed and runs the read-out update
+    if (HOSTWIN_TakeEventSeen()) return;
     for (;;) {
         const int32_t left = static_cast<int32_t>(deadline - CLOCK_getms());
         if (left <= 0) return;
-        Fl::wait(left / 1000.0);
-        if (HOSTWIN_TakeEventSeen()) return;
+        if (fl_display && XQLength(fl_display)) {
+            Fl::wait(0);  // events already read by Xlib
+            if (HOSTWIN_TakeEventSeen()) return;
+            continue;
+        }
+        pollfd p = {fl_display ? ConnectionNumber(fl_display) : -1, POLLIN, 0};
+        if (poll(&p, 1, left) > 0) {
+            Fl::wait(0);
+            if (HOSTWIN_TakeEventSeen()) return;
+        }
     }
 }
 

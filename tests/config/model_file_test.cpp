@@ -416,6 +416,20 @@ TEST_F(ModelFile, ReaderRules) {
     }
 }
 
+TEST_F(ModelFile, WhatTheWriterWritesTheReaderTakes) {
+    // A PPM map read before its mode line holds source numbers, which are no
+    // channel indexes; and a name cut at 22 characters must not end in a blank.
+    const char* inputs[] = {
+        "[ppm-in]\nmap1=Ch1\nmap2=PPM1\nmode=channel\n",
+        "name=Defn of a model whose file has no layout\n",
+    };
+    for (const char* input : inputs) {
+        const std::string written = round_trip(input);
+        EXPECT_EQ(parse(written), 0) << written;
+        EXPECT_EQ(round_trip(written), written);
+    }
+}
+
 TEST_F(ModelFile, The28thElementIsIgnored) {
     std::string text = "[gui-66x26]\n";
     for (int i = 0; i < NUM_ELEMS + 1; i++) text += "Battery=" + std::to_string(i + 1) + ",1\n";
@@ -566,9 +580,6 @@ TEST_F(ModelFile, NothingIsSavedBeforeAModelWasLoaded) {
     EXPECT_FALSE(fs::exists("models/default.ini"));
     EXPECT_FALSE(fs::exists("models/model1.ini"));
 }
-
-    void (*old_handler_)(int);
-};
 
 TEST_F(ModelFile, AFailedSaveLeavesTheOldFileWholeAndIsRetried) {
     write_file("models/model5.ini", kReference);

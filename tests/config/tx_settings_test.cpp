@@ -185,9 +185,6 @@ TEST_F(TxSettings, AFileThatCannotBeCreatedIsReportedAndRetried) {
     EXPECT_NE(read_file("tx.ini").find("volume=3\n"), std::string::npos);
 }
 
-    void (*old_handler_)(int);
-};
-
 TEST_F(TxSettings, AFailedWriteLeavesTheOldFileWholeAndIsRetried) {
     write_file("tx.ini", "mode=3\n");
     CONFIG_LoadTx();

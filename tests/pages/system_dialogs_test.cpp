@@ -161,6 +161,7 @@ TEST_F(DialogTest, AWarningTextLongerThanItsBufferIsCut) {
 }
 
 struct ModuleCase {
+    const char* label;
     std::vector<const char*> names;
     std::string text;
 };
@@ -181,11 +182,13 @@ TEST_P(ModuleDialogTest, TheMissingModulesAreListed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, ModuleDialogTest,
-                         ::testing::Values(ModuleCase{{nullptr, "A7105", nullptr, nullptr, nullptr}, " A7105"},
-                                           ModuleCase{{"CYRF6936", nullptr, "CC2500", nullptr, nullptr},
+                         ::testing::Values(ModuleCase{"One", {nullptr, "A7105", nullptr, nullptr, nullptr}, " A7105"},
+                                           ModuleCase{"Two", {"CYRF6936", nullptr, "CC2500", nullptr, nullptr},
                                                       " CYRF6936 ..."},
-                                           ModuleCase{{"CYRF6936", nullptr, nullptr, nullptr, "See hardware.ini"},
-                                                      "See hardware.ini"}));
+                                           ModuleCase{"Explained",
+                                                      {"CYRF6936", nullptr, nullptr, nullptr, "See hardware.ini"},
+                                                      "See hardware.ini"}),
+                         [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.label); });
 
 TEST_F(DialogTest, ExitInTheStandardMixerConfirmationAnswersCancel) {
     Boot();

@@ -1,0 +1,164 @@
+// The screens through txemu-headless, as a user runs it: a script of button
+// presses, the screen text it prints, and the files written at power-off.
+#include "firmware_run.h"
+
+namespace pagetest {
+namespace {
+
+constexpr const char* kPlainModel = "name=Model1\n[radio]\nprotocol=None\n";
+
+// The key of the top section of an INI text, or "".
+std::string TopKey(const std::string& ini, const std::string& key) {
+    std::istringstream in(ini);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') break;
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    }
+    return "";
+}
+
+std::string Script(std::initializer_list<std::string> lines) {
+    std::string s;
+    for (const std::string& l : lines) s += l + "\n";
+    return s;
+}
+
+TEST(Headless, StartUpShowsTheCurrentModelsNameOnTheMainPage) {
+    FileSystemCopy files;
+    // Enter during the welcome screen answers a binding box the model's
+    // protocol may raise, or else goes straight on to the main page.
+    const HeadlessResult r = RunHeadless(files, Script({"wait 1000", "press Enter", "wait 4000", "screen"}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    std::string current = TopKey(files.Read("tx.ini"), "current_model");
+    if (current.empty()) current = "1";
+    std::string name = TopKey(files.Read("models/model" + current + ".ini"), "name");
+    if (name.empty()) name = "Model" + current;
+    EXPECT_EQ(ScreenLine(r.screens[0], 0).rfind(Spaced(name), 0), 0u) << r.screens[0];
+}
+
+TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", kPlainModel);
+    const HeadlessResult r = RunHeadless(files, Script({
+        "wait 4500",
+        "press Enter", "press Enter", "press Enter",  // Model setup
+        "press Down", "press Enter",                   // the name's keyboard
+        "press Down", "press Down", "press Left",      // DEL
+        "hold Enter", "wait 700", "release Enter",     // held: the whole name goes
+        "wait 50",
+        "press Up", "press Enter",                     // 'l'
+        "press Up", "press Enter",                     // 'o'
+        "wait 200", "screen",
+        "press Up", "press Enter",                     // DONE
+        "wait 200", "screen",
+        "power off",
+    }));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "lo")) << r.screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 4), "Model name")) << r.screens[1];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 4), "lo")) << r.screens[1];
+    EXPECT_EQ(TopKey(files.Read("models/model1.ini"), "name"), "lo");
+}
+
+TEST(Headless, LoadingAnotherModelSavesTheChangedOneAndPowerOffKeepsTheChoice) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", kPlainModel);
+    files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
+    const HeadlessResult r = RunHeadless(files, Script({
+        "wait 4500",
+        "press Enter", "press Enter", "press Enter",
+        "press Down", "press Down", "press Down", "press Right",  // type: Plane
+        "press Up", "press Up", "press Up",
+        "press Enter", "press Down", "press Enter",  // load model 2
+        "wait 200", "screen",
+        "power off",
+    }));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "Second")) << r.screens[0];
+    EXPECT_EQ(TopKey(files.Read("models/model1.ini"), "type"), "plane");
+    EXPECT_EQ(TopKey(files.Read("models/model2.ini"), "name"), "Second");
+    EXPECT_EQ(TopKey(files.Read("tx.ini"), "current_model"), "2");
+}
+
+TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", "name=First\ntype=plane\n[radio]\nprotocol=None\n");
+    files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
+    files.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
+    const std::string default_model = files.Read("models/default.ini");
+    const HeadlessResult r = RunHeadless(files, Script({
+        "wait 4500",
+        "press Enter", "press Enter", "press Enter",
+        // Copy To...: model 1 becomes model 2 as well, and the model in use.
+        "press Right", "press Enter", "press Enter", "press Down", "press Down", "press Enter",
+        "wait 200", "screen",
+        // Reset: model 2 goes back to the default model, saved at once.
+        "press Right", "press Right", "press Right", "press Enter",
+        "wait 200", "screen",
+    }));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "First")) << r.screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 4), "Model2")) << r.screens[1];
+    EXPECT_EQ(TopKey(files.Read("models/model1.ini"), "name"), "First");
+    const std::string model2 = files.Read("models/model2.ini");
+    EXPECT_EQ(TopKey(model2, "name"), "Model2");
+    EXPECT_EQ(TopKey(model2, "type"), TopKey(default_model, "type"));
+    EXPECT_EQ(files.Read("models/default.ini"), default_model);
+
+    // A template only replaces the mixing of the model in use.
+    FileSystemCopy again;
+    again.Write("models/model1.ini", "name=First\ntype=plane\n[radio]\nprotocol=None\n");
+    fs::remove_all(again.dir() / "template");
+    again.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
+    const HeadlessResult t = RunHeadless(again, Script({
+        "wait 4500",
+        "press Enter", "press Enter", "press Enter",
+        "press Right", "press Right", "press Enter", "wait 200", "screen", "press Enter",
+        "power off",
+    }));
+    ASSERT_EQ(t.status, 0) << t.out;
+    ASSERT_EQ(t.screens.size(), 1u) << t.out;
+    EXPECT_TRUE(ScreenHas(t.screens[0], "1: Flat")) << t.screens[0];
+    const std::string model1 = again.Read("models/model1.ini");
+    EXPECT_EQ(TopKey(model1, "name"), "First");
+    EXPECT_EQ(TopKey(model1, "type"), "plane");
+    EXPECT_NE(model1.find("src=RUD\ndest=Ch1\n"), std::string::npos) << model1;
+}
+
+TEST(Headless, TheLayoutEditorDeletesAnElementAndTheLayoutIsSaved) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", std::string(kPlainModel) +
+                                         "[gui-66x26]\nBig-box=5,4,Timer1\nSmall-box=5,8,Ch1\nBattery=56,0\n"
+                                         "quickpage1=Timers\n");
+    const HeadlessResult r = RunHeadless(files, Script({
+        "wait 4500",
+        "press Enter", "press Enter",
+        "press Down", "press Down", "press Down", "press Down", "press Down", "press Down",
+        "press Enter",                  // Main page config
+        "press Left", "press Left",     // Timer1 -> None -> Delete
+        "press Enter",                  // deleted
+        "press Right", "press Right",   // the small box: Ch1 -> Ch2 -> Ch3
+        "wait 200", "screen",
+        "press Exit", "press Exit", "press Exit", "wait 300", "screen",
+        "power off",
+    }));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 2u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 2), "Box1")) << r.screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 2), "Ch3")) << r.screens[0];
+    // The main page shows the changed layout.
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 8), "%")) << r.screens[1];
+    EXPECT_FALSE(ScreenHas(ScreenLine(r.screens[1], 4), "00:00")) << r.screens[1];
+    const std::string model = files.Read("models/model1.ini");
+    const size_t gui = model.find("[gui-66x26]\n");
+    ASSERT_NE(gui, std::string::npos) << model;
+    EXPECT_EQ(model.substr(gui), "[gui-66x26]\nSmall-box=5,8,Ch3\nBattery=56,0\nquickpage1=Timers\n") << model;
+}
+
+}  // namespace
+}  // namespace pagetest
