@@ -38,7 +38,8 @@ display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
 
 # A sanitizer build: the window system's own libraries keep caches to exit
 # (font configuration, X and sound set-up); only leaks of ours count.
@@ -64,9 +65,11 @@ start() {
   "$exe" 2>"$work/stderr.txt" &
   pid=$!
   wid=""
-  for _ in $(seq 100); do
+  # A loaded machine (the other tests run beside this one) may take a while.
+  for _ in $(seq 300); do
     wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
     [ -n "$wid" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "txemu ended before its window appeared"
     sleep 0.1
   done
   [ -n "$wid" ] || fail "no window appeared"
