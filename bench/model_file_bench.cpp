@@ -24,7 +24,7 @@ void full_model() {
     Model.protocol = PROTOCOL_DEVO;
     PROTOCOL_Load(1);
     Model.num_channels = 12;
-    static constexpr uint8_t curves[] = {CURVE_EXPO, CURVE_5POINT, CURVE_NONE, CURVE_13POINT,
+    static constexpr uint8_t curves[] = {CURVE_EXPO,     CURVE_5POINT, CURVE_NONE,   CURVE_13POINT,
                                          CURVE_DEADBAND, CURVE_ABSVAL, CURVE_9POINT, CURVE_FIXED};
     int n = 0;
     for (int slot = 0; slot < NUM_CHANNELS; slot++) {
@@ -38,7 +38,8 @@ void full_model() {
             m.offset = static_cast<int8_t>(n % 11 - 5);
             m.flags = static_cast<uint8_t>((k == 0 ? 0 : 1 + n % 4) | MIXER_USETRIM);
             m.curve.type = curves[n % 8];
-            for (int p = 0; p < MAX_POINTS; p++) m.curve.points[p] = static_cast<int8_t>((p * 37 + n * 11) % 201 - 100);
+            for (int p = 0; p < MAX_POINTS; p++)
+                m.curve.points[p] = static_cast<int8_t>((p * 37 + n * 11) % 201 - 100);
         }
     }
     for (int c = 0; c < NUM_OUT_CHANNELS; c++) {
@@ -50,8 +51,12 @@ void full_model() {
         l.safetysw = static_cast<uint8_t>(c % 2 ? 10 : 0);
     }
     for (int t = 0; t < NUM_TRIMS; t++) {
-        Model.trims[t] = Trim{static_cast<uint8_t>(1 + t), static_cast<uint8_t>(1 + 2 * (t % 6)),
-                              static_cast<uint8_t>(2 + 2 * (t % 6)), 1, 0, {1, 2, 3, 4, 5, 6}};
+        Model.trims[t] = Trim{static_cast<uint8_t>(1 + t),
+                              static_cast<uint8_t>(1 + 2 * (t % 6)),
+                              static_cast<uint8_t>(2 + 2 * (t % 6)),
+                              1,
+                              0,
+                              {1, 2, 3, 4, 5, 6}};
     }
     for (int t = 0; t < NUM_TIMERS; t++) Model.timers[t] = Timer{3, 10, 300, 0, TIMER_COUNTDOWN};
     for (int a = 0; a < TELEM_NUM_ALARMS; a++) {

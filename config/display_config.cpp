@@ -1,8 +1,9 @@
 #include "config/display_config.h"
 
+#include <strings.h>
+
 #include <cstddef>
 #include <cstring>
-#include <strings.h>
 
 #include "config/ini.h"
 #include "config/ini_values.h"
@@ -10,15 +11,16 @@
 DisplayConfig Display;
 
 const char* const LABEL_DESC_NAMES[NUM_LABEL_DESCS] = {
-    "default", "modelname",  "title",      "bigbox",      "smallbox",    "battery",     "batt_alarm",
-    "tiny",    "micro",      "bold",       "narrow",      "small",       "bigboxneg",   "smallboxneg",
-    "dialogtitle", "dialogbody", "normalbox", "normalboxneg", "section", "textsel", "button",
+    "default",     "modelname",  "title",     "bigbox",       "smallbox", "battery",   "batt_alarm",
+    "tiny",        "micro",      "bold",      "narrow",       "small",    "bigboxneg", "smallboxneg",
+    "dialogtitle", "dialogbody", "normalbox", "normalboxneg", "section",  "textsel",   "button",
 };
 
 namespace {
 
 constexpr char THEME_FILE[] = "media/config.ini";
-constexpr const char* BOX_TYPES[] = {"none", "center", "fill", "outline", "underline", "squarebox", "inverted"};
+constexpr const char* BOX_TYPES[] = {"none",      "center",    "fill",    "outline",
+                                     "underline", "squarebox", "inverted"};
 
 // How assign_int stores a value.
 enum Kind : uint8_t { KIND_U8 = 0, KIND_U16 = 1, KIND_COLOR = 2, KIND_U32 = 3, KIND_FONT = 6 };
@@ -29,7 +31,8 @@ struct Field {
     Kind kind;
 };
 
-#define FIELD(rec, member, kind) Field{#member, static_cast<uint16_t>(offsetof(rec, member)), kind}
+#define FIELD(rec, member, kind) \
+    Field { #member, static_cast < uint16_t>(offsetof(rec, member)), kind }
 
 using Keyboard = decltype(DisplayConfig::keyboard);
 using Listbox = decltype(DisplayConfig::listbox);
@@ -49,13 +52,15 @@ constexpr Field kSelect[] = {
     FIELD(Select, color, KIND_COLOR),
 };
 constexpr Field kKeyboard[] = {
-    FIELD(Keyboard, font, KIND_FONT),       FIELD(Keyboard, bg_color, KIND_COLOR), FIELD(Keyboard, fg_key1, KIND_COLOR),
-    FIELD(Keyboard, bg_key1, KIND_COLOR),   FIELD(Keyboard, fg_key2, KIND_COLOR),  FIELD(Keyboard, bg_key2, KIND_COLOR),
-    FIELD(Keyboard, fg_key3, KIND_COLOR),   FIELD(Keyboard, bg_key3, KIND_COLOR),
+    FIELD(Keyboard, font, KIND_FONT),     FIELD(Keyboard, bg_color, KIND_COLOR),
+    FIELD(Keyboard, fg_key1, KIND_COLOR), FIELD(Keyboard, bg_key1, KIND_COLOR),
+    FIELD(Keyboard, fg_key2, KIND_COLOR), FIELD(Keyboard, bg_key2, KIND_COLOR),
+    FIELD(Keyboard, fg_key3, KIND_COLOR), FIELD(Keyboard, bg_key3, KIND_COLOR),
 };
 constexpr Field kListbox[] = {
-    FIELD(Listbox, font, KIND_FONT),          FIELD(Listbox, bg_color, KIND_COLOR), FIELD(Listbox, fg_color, KIND_COLOR),
-    FIELD(Listbox, bg_select, KIND_COLOR),    FIELD(Listbox, fg_select, KIND_COLOR),
+    FIELD(Listbox, font, KIND_FONT),       FIELD(Listbox, bg_color, KIND_COLOR),
+    FIELD(Listbox, fg_color, KIND_COLOR),  FIELD(Listbox, bg_select, KIND_COLOR),
+    FIELD(Listbox, fg_select, KIND_COLOR),
 };
 constexpr Field kScrollbar[] = {
     FIELD(Scrollbar, bg_color, KIND_COLOR),
@@ -68,8 +73,8 @@ constexpr Field kXYGraph[] = {
 };
 // The trim record has the bar graph's shape.
 constexpr Field kBargraph[] = {
-    FIELD(Bargraph, bg_color, KIND_COLOR),     FIELD(Bargraph, fg_color_pos, KIND_COLOR),
-    FIELD(Bargraph, fg_color_neg, KIND_COLOR), FIELD(Bargraph, fg_color_zero, KIND_COLOR),
+    FIELD(Bargraph, bg_color, KIND_COLOR),      FIELD(Bargraph, fg_color_pos, KIND_COLOR),
+    FIELD(Bargraph, fg_color_neg, KIND_COLOR),  FIELD(Bargraph, fg_color_zero, KIND_COLOR),
     FIELD(Bargraph, outline_color, KIND_COLOR),
 };
 #undef FIELD
@@ -147,8 +152,10 @@ int graph_section(void* rec, uint32_t transparent_bit, const char* key, const ch
 int theme_ini_handler(void*, const char* section, const char* key, const char* value) {
     if (starts_with(section, "font")) return label_section(section, key, value);
     if (starts_with(section, "general")) {
-        if (strcasecmp(key, "bat_icon") == 0) set_flag(SHOW_BAT_ICON, value);
-        else assign_int(&Display, kGeneral, key, value);  // header_time and the like are ignored
+        if (strcasecmp(key, "bat_icon") == 0)
+            set_flag(SHOW_BAT_ICON, value);
+        else
+            assign_int(&Display, kGeneral, key, value);  // header_time and the like are ignored
         return 1;
     }
     if (starts_with(section, "select")) return assign_int(&Display.select, kSelect, key, value), 1;
@@ -156,7 +163,8 @@ int theme_ini_handler(void*, const char* section, const char* key, const char* v
     if (starts_with(section, "listbox")) return assign_int(&Display.listbox, kListbox, key, value), 1;
     if (starts_with(section, "scrollbar")) return assign_int(&Display.scrollbar, kScrollbar, key, value), 1;
     if (strcasecmp(section, "xygraph") == 0) return assign_int(&Display.xygraph, kXYGraph, key, value), 1;
-    if (strcasecmp(section, "bargraph") == 0) return graph_section(&Display.bargraph, BAR_TRANSPARENT, key, value);
+    if (strcasecmp(section, "bargraph") == 0)
+        return graph_section(&Display.bargraph, BAR_TRANSPARENT, key, value);
     if (strcasecmp(section, "trim") == 0) return graph_section(&Display.trim, TRIM_TRANSPARENT, key, value);
     return 1;  // unknown sections are left to other displays
 }
@@ -165,7 +173,8 @@ int theme_ini_handler(void*, const char* section, const char* key, const char* v
 
 uint16_t get_color(const char* text) {
     const uint32_t rgb = ini_hextoul(text);
-    return static_cast<uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 | ((rgb >> 3) & 0x1F));
+    return static_cast<uint16_t>(((rgb >> 19) & 0x1F) << 11 | ((rgb >> 10) & 0x3F) << 5 |
+                                 ((rgb >> 3) & 0x1F));
 }
 
 int CONFIG_ReadDisplay() {

@@ -1,8 +1,9 @@
 #include "config/hardware.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "config/ini.h"
 #include "config/ini_values.h"
@@ -22,7 +23,8 @@ struct PortLetter {
     uint32_t port;
 };
 constexpr PortLetter kPorts[] = {
-    {'A', PORT_A}, {'B', PORT_B}, {'C', PORT_C}, {'D', PORT_D}, {'E', PORT_E}, {'G', PORT_G}, {'F', PORT_SWITCH},
+    {'A', PORT_A}, {'B', PORT_B}, {'C', PORT_C},      {'D', PORT_D},
+    {'E', PORT_E}, {'G', PORT_G}, {'F', PORT_SWITCH},
 };
 
 // The module a per-module key names, or -1 when the key is not "<prefix>?<name>".
@@ -31,7 +33,9 @@ int module_of_key(const char* key, const char* prefix) {
     return get_module_index(key + MODULE_KEY_PREFIX + 1);
 }
 
-bool key_has_prefix(const char* key, const char* prefix) { return strncasecmp(key, prefix, MODULE_KEY_PREFIX) == 0; }
+bool key_has_prefix(const char* key, const char* prefix) {
+    return strncasecmp(key, prefix, MODULE_KEY_PREFIX) == 0;
+}
 
 int hardware_ini_handler(void*, const char* section, const char* name, const char* value) {
     if (section[0] == '\0') {

@@ -1,8 +1,9 @@
 #include "config/language.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "config/dir_list.h"
 #include "config/tr_state.h"

@@ -1,8 +1,9 @@
 // Loading and saving the model in use, templates, layouts and icons.
 #include "config/model_config.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "config/dir_list.h"
 #include "config/file_save.h"
@@ -81,11 +82,11 @@ void set_default_name(unsigned n) { tfp_snprintf(Model.name, sizeof(Model.name),
 
 }  // namespace
 
-const char* CONFIG_ModelPath(char* buf, unsigned model_num) {
+const char* CONFIG_ModelPath(char* buf, size_t size, unsigned model_num) {
     if (model_num == 0)
-        strlcpy(buf, DEFAULT_MODEL_FILE, PATH_BUF);
+        strlcpy(buf, DEFAULT_MODEL_FILE, size);
     else
-        tfp_snprintf(buf, PATH_BUF, MODEL_FILE_FMT, model_num);
+        tfp_snprintf(buf, size, MODEL_FILE_FMT, model_num);
     return buf;
 }
 
@@ -105,7 +106,7 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     PROTOCOL_Load(1);  // protocol "None" until the file names one
     clear_auto_map();
     char path[PATH_BUF];
-    CONFIG_IniParse(CONFIG_ModelPath(path, model_num), model_ini_handler, nullptr);
+    CONFIG_IniParse(CONFIG_ModelPath(path, sizeof(path), model_num), model_ini_handler, nullptr);
     if (!layout_has_elements()) CONFIG_ReadLayout(DEFAULT_LAYOUT_FILE);
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
@@ -127,7 +128,8 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
 uint8_t CONFIG_WriteModel(uint8_t model_num) {
     char path[PATH_BUF];
     TranslationOff untranslated;
-    return static_cast<uint8_t>(CONFIG_SaveFile(CONFIG_ModelPath(path, model_num), write_model, nullptr));
+    return static_cast<uint8_t>(
+        CONFIG_SaveFile(CONFIG_ModelPath(path, sizeof(path), model_num), write_model, nullptr));
 }
 
 uint8_t CONFIG_IsModelChanged() { return Crc(&Model, sizeof(Model)) != crc32 ? 1 : 0; }
@@ -179,9 +181,7 @@ uint8_t CONFIG_ReadLayout(const char* path) {
     return CONFIG_IniParse(path, layout_ini_handler, nullptr) == 0 ? 1 : 0;
 }
 
-const char* CONFIG_GetIcon(int type) {
-    return kDefaultIcons[type >= 0 && type < 3 ? type : 0];
-}
+const char* CONFIG_GetIcon(int type) { return kDefaultIcons[type >= 0 && type < 3 ? type : 0]; }
 
 const char* CONFIG_GetCurrentIcon() {
     if (!Model.icon[0]) return CONFIG_GetIcon(Model.type);
@@ -190,7 +190,8 @@ const char* CONFIG_GetCurrentIcon() {
 
 int CONFIG_ParseIconName(char* out, const char* name) {
     const size_t n = strlen(name);
-    if (n == 0 || n > ICON_NAME_MAX || strchr(name, '/') || strchr(name, '\\') || strstr(name, "..")) return 0;
+    if (n == 0 || n > ICON_NAME_MAX || strchr(name, '/') || strchr(name, '\\') || strstr(name, ".."))
+        return 0;
     tfp_snprintf(out, sizeof(Model.icon), "%s%s", MODEL_ICON_DIR, name);
     return 1;
 }

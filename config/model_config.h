@@ -4,6 +4,7 @@
 // main-screen layout file and the model icons.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "model/records.h"
@@ -57,5 +58,5 @@ int CONFIG_ParseModelType(const char* name);
 const char* CONFIG_ModelTypeName(int type);
 
 // ---- what the file-format code shares --------------------------------------------
-// The path of model n's file ("models/default.ini" for 0); `buf` >= 24 bytes.
-const char* CONFIG_ModelPath(char* buf, unsigned model_num);
+// The path of model n's file ("models/default.ini" for 0), cut to `size`.
+const char* CONFIG_ModelPath(char* buf, size_t size, unsigned model_num);

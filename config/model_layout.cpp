@@ -1,7 +1,8 @@
 #include "config/model_layout.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "config/model_names.h"
 #include "core/tfp_format.h"
@@ -63,7 +64,8 @@ int read_element(int type, const char* value) {
         e.src = get_abbrev_switch(name);
     } else if (type == ELEM_BAR) {
         const uint8_t src = get_source(name);
-        e.src = (src > BAR_SOURCE_OFFSET && src <= BAR_SOURCE_OFFSET + NUM_CHANNELS) ? src - BAR_SOURCE_OFFSET : 0;
+        e.src = (src > BAR_SOURCE_OFFSET && src <= BAR_SOURCE_OFFSET + NUM_CHANNELS) ? src - BAR_SOURCE_OFFSET
+                                                                                     : 0;
     } else if (is_trim(type)) {
         if (count > 2 && (n[2] < 0 || n[2] > NUM_TRIMS)) return 0;  // no such trim
         e.src = static_cast<uint8_t>(count > 2 ? n[2] : 0);
@@ -114,7 +116,8 @@ void write_layout(FILE* fh) {
                 src = TIMER_Name(buf, e.src - 1);
             else if (e.src >= BOX_TELEM_FIRST && e.src < BOX_TELEM_FIRST + BOX_TELEM_VALUES)
                 src = TELEMETRY_Name(buf, e.src - BOX_TELEM_FIRST + 1);
-            else if (e.src > BOX_TELEM_FIRST + BOX_TELEM_VALUES - 1 && e.src <= NUM_SOURCES + BOX_SOURCE_OFFSET)
+            else if (e.src > BOX_TELEM_FIRST + BOX_TELEM_VALUES - 1 &&
+                     e.src <= NUM_SOURCES + BOX_SOURCE_OFFSET)
                 src = INPUT_SourceNameReal(buf, e.src - BOX_SOURCE_OFFSET);
             tfp_fprintf(fh, "%s=%d,%d,%s\n", key, x, y, src);
         } else if (e.type == ELEM_TOGGLE) {

@@ -11,15 +11,16 @@ const char* const MODEL_TYPE_NAMES[3] = {"heli", "plane", "multi"};
 const char* const MIXER_MODE_NAMES[2] = {"Advanced", "Standard"};
 const char* const MUX_TYPE_NAMES[7] = {"replace", "multiply", "add", "max", "min", "delay", "beep"};
 const char* const CURVE_TYPE_NAMES[15] = {
-    "none",    "fixed",   "min/max", "zero/max", "greater-than-0", "less-than-0", "absval",  "expo",
+    "none",     "fixed",  "min/max", "zero/max", "greater-than-0", "less-than-0", "absval",  "expo",
     "deadband", "3point", "5point",  "7point",   "9point",         "11point",     "13point",
 };
-const char* const TEMPLATE_NAMES[7] = {"none", "simple", "expo_dr", "complex", "cyclic1", "cyclic2", "cyclic3"};
+const char* const TEMPLATE_NAMES[7] = {"none",    "simple",  "expo_dr", "complex",
+                                       "cyclic1", "cyclic2", "cyclic3"};
 const char* const SWASH_TYPE_NAMES[5] = {"None", "120", "120X", "140", "90"};
 const char* const TIMER_TYPE_NAMES[5] = {"stopwatch", "stop-prop", "countdown", "cntdn-prop", "permanent"};
 const char* const SAFETY_NAMES[4] = {"none", "min", "zero", "max"};
 const char* const PPMIN_MODE_NAMES[4] = {"none", "channel", "stick", "extend"};
-const char* const ELEM_NAMES[9] = {"Small-box", "Big-box", "Toggle", "Bargraph", "V-trim",
+const char* const ELEM_NAMES[9] = {"Small-box", "Big-box", "Toggle",  "Bargraph", "V-trim",
                                    "H-trim",    "Model",   "Battery", "TxPower"};
 
 bool map_equal(const char* a, const char* b) {

@@ -1,6 +1,7 @@
 // Reading model files, templates and layout files into Model.
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "config/ini.h"
 #include "config/ini_values.h"
@@ -220,7 +221,8 @@ int ppm_in(const char* name, const char* value) {
         int mode = -1;
         for (int i = 0; i < 4; i++)
             if (map_equal(PPMIN_MODE_NAMES[i], value)) mode = i;
-        if (mode >= 0) Model.ppm_in_setup = static_cast<uint8_t>((Model.ppm_in_setup & PPMIN_COUNT_MASK) | (mode << 6));
+        if (mode >= 0)
+            Model.ppm_in_setup = static_cast<uint8_t>((Model.ppm_in_setup & PPMIN_COUNT_MASK) | (mode << 6));
         return 1;
     }
     if (is(name, "num_channels")) {
@@ -238,7 +240,8 @@ int ppm_in(const char* name, const char* value) {
         const uint8_t src = get_source(value);
         if ((Model.ppm_in_setup >> 6) == PPM_IN_TRAIN1) {
             if (src >= SRC_FIRST_VIRT) return 0;  // only output channels can be replaced
-            Model.ppm_map[n - 1] = static_cast<int8_t>(src < SRC_FIRST_CHANNEL ? -1 : src - SRC_FIRST_CHANNEL);
+            Model.ppm_map[n - 1] =
+                static_cast<int8_t>(src < SRC_FIRST_CHANNEL ? -1 : src - SRC_FIRST_CHANNEL);
         } else {
             if (src > NUM_SOURCES) return 0;  // an inverted source has no meaning here
             Model.ppm_map[n - 1] = static_cast<int8_t>(src);
@@ -307,7 +310,8 @@ int telemalarm(int idx, const char* name, const char* value) {
         return 0;
     }
     // Set: the alarm fires at or below the threshold (shown "<=").
-    if (is(name, "above")) return set_bit(Model.telem_alarm_below, static_cast<unsigned>(idx), num(value) != 0), 1;
+    if (is(name, "above"))
+        return set_bit(Model.telem_alarm_below, static_cast<unsigned>(idx), num(value) != 0), 1;
     if (is(name, "value")) return Model.telem_alarm_val[idx] = num(value), 1;
     return 0;
 }
@@ -342,39 +346,38 @@ int safety(const char* name, const char* value) {
     return set_enum(Model.safety[src], value, SAFETY_NAMES);
 }
 
+// Sections numbered from 1 after their prefix: the keys of entry N - 1.
+struct Numbered {
+    const char* prefix;
+    int count;
+    int (*keys)(int idx, const char* name, const char* value);
+};
+constexpr Numbered kNumbered[] = {
+    {"channel", NUM_OUT_CHANNELS, channel},
+    {"virtchan", NUM_VIRT_CHANNELS, virtchan},
+    {"trim", NUM_TRIMS, trim},
+    {"timer", NUM_TIMERS, timer},
+    {"telemalarm", TELEM_NUM_ALARMS, telemalarm},
+};
+
 }  // namespace
 
 namespace model_file {
 
 int model_ini_handler(void* user, const char* section, const char* name, const char* value) {
     CLOCK_ResetWatchdog();  // a model file has several hundred lines
-    int idx;
     if (section[0] == '\0') return top_level(name, value);
+    for (const Numbered& n : kNumbered) {
+        if (!starts(section, n.prefix)) continue;
+        const int idx = section_index(section, n.prefix, n.count);
+        if (idx < 0) return 0;
+        return idx ? n.keys(idx - 1, name, value) : 1;
+    }
     if (is(section, "radio")) return radio(name, value);
     if (is(section, "protocol_opts")) return protocol_opts(name, value);
     if (starts(section, "mixer")) return mixer(name, value);
-    if (starts(section, "channel")) {
-        if ((idx = section_index(section, "channel", NUM_OUT_CHANNELS)) < 0) return 0;
-        return idx ? channel(idx - 1, name, value) : 1;
-    }
-    if (starts(section, "virtchan")) {
-        if ((idx = section_index(section, "virtchan", NUM_VIRT_CHANNELS)) < 0) return 0;
-        return idx ? virtchan(idx - 1, name, value) : 1;
-    }
     if (is(section, "ppm-in")) return ppm_in(name, value);
-    if (starts(section, "trim")) {
-        if ((idx = section_index(section, "trim", NUM_TRIMS)) < 0) return 0;
-        return idx ? trim(idx - 1, name, value) : 1;
-    }
     if (is(section, "swash")) return swash(name, value);
-    if (starts(section, "timer")) {
-        if ((idx = section_index(section, "timer", NUM_TIMERS)) < 0) return 0;
-        return idx ? timer(idx - 1, name, value) : 1;
-    }
-    if (starts(section, "telemalarm")) {
-        if ((idx = section_index(section, "telemalarm", TELEM_NUM_ALARMS)) < 0) return 0;
-        return idx ? telemalarm(idx - 1, name, value) : 1;
-    }
     if (is(section, "datalog")) return datalog(name, value);
     if (starts(section, "safety")) return safety(name, value);
     if (starts(section, "gui-")) return layout_ini_handler(user, section, name, value);

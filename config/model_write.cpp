@@ -123,7 +123,8 @@ void write_channels(FILE* fh, Names& n) {
         if (l.subtrim) tfp_fprintf(fh, "%s=%d\n", "subtrim", l.subtrim);
         if (l.flags & CH_FAILSAFE_EN) tfp_fprintf(fh, "%s=%d\n", "failsafe", l.failsafe);
         if (l.min != DEFAULT_LIMIT) tfp_fprintf(fh, "%s=%d\n", "min", -static_cast<int>(l.min));
-        if (tmpl != MIXERTEMPLATE_NONE) tfp_fprintf(fh, "%s=%s\n", "template", enum_name(TEMPLATE_NAMES, tmpl));
+        if (tmpl != MIXERTEMPLATE_NONE)
+            tfp_fprintf(fh, "%s=%s\n", "template", enum_name(TEMPLATE_NAMES, tmpl));
         write_slot_mixers(fh, c, n);
         tfp_fprintf(fh, "\n");
     }
@@ -248,7 +249,8 @@ void write_model(FILE* fh, void*) {
     memcpy(name, Model.name, sizeof(Model.name));
     tfp_fprintf(fh, "%s=%s\n", "name", name);
     if (Model.permanent_timer) tfp_fprintf(fh, "%s=%d\n", "permanent_timer", Model.permanent_timer);
-    tfp_fprintf(fh, "%s=%s\n", "mixermode", enum_name(MIXER_MODE_NAMES, static_cast<unsigned>(Model.mixer_mode)));
+    tfp_fprintf(fh, "%s=%s\n", "mixermode",
+                enum_name(MIXER_MODE_NAMES, static_cast<unsigned>(Model.mixer_mode)));
     if (Model.icon[0]) {
         char icon[sizeof(Model.icon) + 1] = {};
         memcpy(icon, Model.icon, sizeof(Model.icon));

@@ -1,7 +1,8 @@
 #include "config/tx_settings.h"
 
-#include <cstring>
 #include <strings.h>
+
+#include <cstring>
 
 #include "config/file_save.h"
 #include "config/hardware.h"

@@ -3,6 +3,7 @@
 // its own and writes the input there as the file under test.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 
 inline char fuzz_root_dir[] = "/tmp/txfuzz-XXXXXX";
 

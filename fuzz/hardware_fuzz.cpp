@@ -5,7 +5,6 @@
 #include "fuzz/fuzz_root.h"
 #include "model/records.h"
 
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_root();
     fuzz_write("hardware.ini", data, size);

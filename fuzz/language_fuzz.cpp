@@ -6,7 +6,6 @@
 #include "fuzz/fuzz_root.h"
 #include "model/records.h"
 
-
 void CLOCK_ResetWatchdog() {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

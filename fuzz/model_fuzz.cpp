@@ -23,8 +23,8 @@
 
 // ---- stand-ins for the modules around the model file -------------------------
 namespace {
-const char* const kOptions[] = {"Telemetry", "On", "X350", "Off", nullptr,
-                                "Freq Tune", "-300", "300", "655361", nullptr, nullptr};
+const char* const kOptions[] = {"Telemetry", "On",  "X350",   "Off",   nullptr, "Freq Tune",
+                                "-300",      "300", "655361", nullptr, nullptr};
 }
 const std::array<const char*, PROTOCOL_COUNT> ProtocolNames = [] {
     std::array<const char*, PROTOCOL_COUNT> names{};
@@ -40,7 +40,8 @@ const std::array<const char*, PROTOCOL_COUNT> ProtocolNames = [] {
     }
     return names;
 }();
-const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW", "3mW", "10mW", "30mW", "100mW", "150mW"};
+const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",   "3mW",
+                                                      "10mW",  "30mW",  "100mW", "150mW"};
 const uint8_t EATRG[PROTO_MAP_LEN] = {2, 1, 3, 4, 16};
 void PROTOCOL_Load(int) {
     TELEMETRY_SetType(Model.protocol % 3);  // every telemetry kind gets its turn

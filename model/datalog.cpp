@@ -20,8 +20,8 @@ constexpr uint32_t kSettleMs = 4000;  // after a settings change
 constexpr std::array<uint32_t, DATALOG_NUM_RATES> kIntervals = {1000, 5000, 10000, 30000, 60000};
 constexpr std::array<const char*, DATALOG_NUM_RATES> kRateNames = {
     _tr_noop("1 sec"), _tr_noop("5 sec"), _tr_noop("10 sec"), _tr_noop("30 sec"), _tr_noop("60 sec")};
-constexpr std::array<const char*, 4> kGpsNames = {
-    _tr_noop("GPS Coords"), _tr_noop("GPS Alt."), _tr_noop("GPS Speed"), _tr_noop("GPS Time")};
+constexpr std::array<const char*, 4> kGpsNames = {_tr_noop("GPS Coords"), _tr_noop("GPS Alt."),
+                                                  _tr_noop("GPS Speed"), _tr_noop("GPS Time")};
 
 FILE* dlog;
 uint32_t next_update;
@@ -162,8 +162,10 @@ int DATALOG_GetSize(const uint8_t* set) {
 void DATALOG_ApplyMask(unsigned item, int on) {
     if (item >= DLOG_LAST) return;
     const auto bit = static_cast<uint8_t>(1u << (item % 8));
-    if (on) Model.datalog.source[item / 8] |= bit;
-    else Model.datalog.source[item / 8] &= static_cast<uint8_t>(~bit);
+    if (on)
+        Model.datalog.source[item / 8] |= bit;
+    else
+        Model.datalog.source[item / 8] &= static_cast<uint8_t>(~bit);
 }
 
 int DATALOG_IsSelected(unsigned item) { return item < DLOG_LAST && has_bit(Model.datalog.source, item); }
@@ -212,6 +214,10 @@ const char* DATALOG_Source(char* buf, unsigned item) {
     return buf;
 }
 
-const char* DATALOG_RateString(unsigned rate) { return rate < kRateNames.size() ? _tr(kRateNames[rate]) : ""; }
+const char* DATALOG_RateString(unsigned rate) {
+    return rate < kRateNames.size() ? _tr(kRateNames[rate]) : "";
+}
 
-uint32_t DATALOG_RateInterval(unsigned rate) { return rate < kIntervals.size() ? kIntervals[rate] : kIntervals[0]; }
+uint32_t DATALOG_RateInterval(unsigned rate) {
+    return rate < kIntervals.size() ? kIntervals[rate] : kIntervals[0];
+}

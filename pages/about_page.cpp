@@ -24,6 +24,7 @@ void PAGE_AboutInit(int8_t) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     const LabelDesc micro = PAGE_ThemeLabel(MICRO_FONT);
     GUI_CreateLabelBox(&gui.web, 0, 2, 66, 2, &plain, nullptr, nullptr, WEB_ADDRESS);
-    GUI_CreateLabelBox(&gui.version_title, 0, 8, 66, 2, &plain, nullptr, nullptr, _tr("Volantrix FW version:"));
+    GUI_CreateLabelBox(&gui.version_title, 0, 8, 66, 2, &plain, nullptr, nullptr,
+                       _tr("Volantrix FW version:"));
     GUI_CreateLabelBox(&gui.version, 0, 10, 66, 2, &micro, nullptr, nullptr, VolantrixVersion);
 }

@@ -35,23 +35,23 @@ int calibrate_cb(uint32_t buttons, uint8_t flags, void*) {
     if (!(flags & BUTTON_PRESS) || (flags & (BUTTON_RELEASE | BUTTON_LONGPRESS))) return 1;
     if (PAGE_IsButton(buttons, BUT_ENTER)) {
         switch (cal_state) {
-        case CalState::Centre:
-            for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
-                StickCalibration& c = Transmitter.calibration[i];
-                c.zero = static_cast<uint16_t>(CHAN_ReadRawInput(i + 1));
-                c.max = 0;
-                c.min = 0xFFFF;
-            }
-            show(_tr("Move sticks and knobs\nto max & min positions\nthen press ENT"));
-            cal_state = CalState::Extremes;
-            break;
-        case CalState::Extremes:
-            GUI_DrawBackground(0, 0, 66, 26);
-            show(_tr("Calibration done.\n \nPress ENT."));
-            cal_state = CalState::Done;
-            break;
-        case CalState::Done: cal_state = CalState::Keep; break;
-        default: break;
+            case CalState::Centre:
+                for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
+                    StickCalibration& c = Transmitter.calibration[i];
+                    c.zero = static_cast<uint16_t>(CHAN_ReadRawInput(i + 1));
+                    c.max = 0;
+                    c.min = 0xFFFF;
+                }
+                show(_tr("Move sticks and knobs\nto max & min positions\nthen press ENT"));
+                cal_state = CalState::Extremes;
+                break;
+            case CalState::Extremes:
+                GUI_DrawBackground(0, 0, 66, 26);
+                show(_tr("Calibration done.\n \nPress ENT."));
+                cal_state = CalState::Done;
+                break;
+            case CalState::Done: cal_state = CalState::Keep; break;
+            default: break;
         }
         return 1;
     }
@@ -66,8 +66,10 @@ void record_extremes() {
     for (int i = 0; i < INP_HAS_CALIBRATION; i++) {
         StickCalibration& c = Transmitter.calibration[i];
         const auto v = static_cast<uint16_t>(CHAN_ReadRawInput(i + 1));
-        if (v > c.max) c.max = v;
-        else if (v < c.min) c.min = v;
+        if (v > c.max)
+            c.max = v;
+        else if (v < c.min)
+            c.min = v;
     }
 }
 }  // namespace

@@ -61,7 +61,8 @@ void collect_items(ChantestState& st) {
             if (!(Transmitter.ignore_src & (1u << i))) st.source[st.num_items++] = static_cast<uint8_t>(i);
     } else {
         for (int slot = 0; slot < NUM_CHANNELS; slot++)
-            if (Model.templates[slot]) st.source[st.num_items++] = static_cast<uint8_t>(SRC_FIRST_CHANNEL + slot);
+            if (Model.templates[slot])
+                st.source[st.num_items++] = static_cast<uint8_t>(SRC_FIRST_CHANNEL + slot);
     }
     for (int i = 0; i < st.num_items; i++) st.last[i] = current_value(st.source[i]);
 }
@@ -100,8 +101,8 @@ void show(uint8_t kind) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     GUI_CreateLabelBox(&gui.arrow, 62, 0, 4, 2, &plain, nullptr, nullptr,
                        kind == CHANTEST_STICK_INPUT ? "<-" : "->");
-    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, 2, (st.num_items + 1) / ITEMS_PER_ROW, row_cb,
-                         nullptr, nullptr, nullptr);
+    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, 2, (st.num_items + 1) / ITEMS_PER_ROW,
+                         row_cb, nullptr, nullptr, nullptr);
 }
 
 int action_cb(uint32_t buttons, uint8_t flags, void*) {
@@ -123,7 +124,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
     GuiScrollable& list = objs().list;
     const int first = GUI_ScrollableCurrentRow(&list);
     if (PAGE_IsButton(buttons, BUT_DOWN)) {
-        if (first + GUI_ScrollableVisibleRows(&list) < list.item_count) GUI_ShowScrollableRowOffset(&list, (first + 1) * 256);
+        if (first + GUI_ScrollableVisibleRows(&list) < list.item_count)
+            GUI_ShowScrollableRowOffset(&list, (first + 1) * 256);
         return 1;
     }
     if (PAGE_IsButton(buttons, BUT_UP)) {

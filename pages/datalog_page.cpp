@@ -44,7 +44,8 @@ int num_rows() { return num_telem() + 68; }
 // Rows after the settings list the timers and the protocol's telemetry
 // values, then every source and the GPS fields.
 unsigned row_item(int row) {
-    const int first_sources = static_cast<int>(ROW_FIRST_ITEM) + static_cast<int>(DLOG_TELEMETRY) + num_telem();
+    const int first_sources =
+        static_cast<int>(ROW_FIRST_ITEM) + static_cast<int>(DLOG_TELEMETRY) + num_telem();
     if (row < first_sources) return static_cast<unsigned>(row - ROW_FIRST_ITEM);
     return static_cast<unsigned>(DLOG_INPUTS + row - first_sources);
 }
@@ -81,7 +82,8 @@ void reset_cb(GuiObject*, const void*) {
 const char* rate_cb(GuiObject*, int dir, void*) {
     bool changed = false;
     const int old = Model.datalog.rate < DATALOG_NUM_RATES ? Model.datalog.rate : 0;
-    Model.datalog.rate = static_cast<uint8_t>(GUI_TextSelectHelper(old, 0, DATALOG_NUM_RATES - 1, dir, 1, 1, &changed));
+    Model.datalog.rate =
+        static_cast<uint8_t>(GUI_TextSelectHelper(old, 0, DATALOG_NUM_RATES - 1, dir, 1, 1, &changed));
     if (changed) DATALOG_UpdateState();
     return DATALOG_RateString(Model.datalog.rate);
 }
@@ -127,28 +129,31 @@ int row_cb(int absrow, int relrow, int y, void*) {
     GuiTextSelect* sel = &gui.sel[relrow];
     GuiButton* button = &gui.button[relrow];
     switch (absrow) {
-    case ROW_ENABLE:
-        GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Enable"));
-        GUI_CreateTextSourcePlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, enable_cb, enable_input_cb,
-                                  nullptr);
-        return 1;
-    case ROW_RESET:
-        GUI_CreateButtonPlateText(button, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, reset_cb, _tr("Reset"));
-        return 1;
-    case ROW_RATE:
-        GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Rate"));
-        GUI_CreateTextSelectPlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, rate_cb, nullptr);
-        return 1;
-    case ROW_SELECT:
-        GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Select"));
-        GUI_CreateTextSelectPlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, select_press_cb, select_cb, nullptr);
-        return 1;
-    default: {
-        const void* item = PAGE_IntData(static_cast<int>(row_item(absrow)));
-        GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, item_name_cb, nullptr, item);
-        GUI_CreateButtonPlateText(button, CONTROL_X, y, CONTROL_W, 2, &plain, item_cb, item_press_cb, item);
-        return 1;
-    }
+        case ROW_ENABLE:
+            GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Enable"));
+            GUI_CreateTextSourcePlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, enable_cb,
+                                      enable_input_cb, nullptr);
+            return 1;
+        case ROW_RESET:
+            GUI_CreateButtonPlateText(button, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, reset_cb,
+                                      _tr("Reset"));
+            return 1;
+        case ROW_RATE:
+            GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Rate"));
+            GUI_CreateTextSelectPlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, nullptr, rate_cb, nullptr);
+            return 1;
+        case ROW_SELECT:
+            GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, nullptr, nullptr, _tr("Select"));
+            GUI_CreateTextSelectPlate(sel, CONTROL_X, y, CONTROL_W, 2, &plain, select_press_cb, select_cb,
+                                      nullptr);
+            return 1;
+        default: {
+            const void* item = PAGE_IntData(static_cast<int>(row_item(absrow)));
+            GUI_CreateLabelBox(label, 0, y, 0, 0, &plain, item_name_cb, nullptr, item);
+            GUI_CreateButtonPlateText(button, CONTROL_X, y, CONTROL_W, 2, &plain, item_cb, item_press_cb,
+                                      item);
+            return 1;
+        }
     }
 }
 

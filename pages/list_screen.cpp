@@ -14,11 +14,14 @@ char text[64];
 
 void format_into(const char* format, va_list args) {
     char* p = text;
-    tfp_format(&p, [](void* user, char c) {
-        char*& out = *static_cast<char**>(user);
-        *out++ = c;
-        *out = '\0';
-    }, static_cast<int>(sizeof(text) - 1), format, args);
+    tfp_format(
+        &p,
+        [](void* user, char c) {
+            char*& out = *static_cast<char**>(user);
+            *out++ = c;
+            *out = '\0';
+        },
+        static_cast<int>(sizeof(text) - 1), format, args);
     *p = '\0';
 }
 }  // namespace

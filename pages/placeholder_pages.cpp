@@ -22,23 +22,3 @@ void PAGE_PlaceholderInit() {
     PAGE_ShowHeader(PAGE_GetName(PAGE_GetID()));
 }
 
-// Standard-mode model pages.
-void PAGE_ReverseInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_DrExpInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_DrExpCurvesEvent() {}
-void PAGE_SubtrimInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TravelAdjInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_TravelAdjExit() {}
-void PAGE_ThroCurvesInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_PitCurvesInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_CurvesEvent() {}
-void PAGE_ThroHoldInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_GyroSenseInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_SwashInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_FailSafeInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_SwitchAssignInit(int8_t) { PAGE_PlaceholderInit(); }
-
-// The advanced-mode mixer.
-void PAGE_MixerInit(int8_t) { PAGE_PlaceholderInit(); }
-void PAGE_MixerEvent() {}
-void PAGE_MixerExit() {}

@@ -1,5 +1,7 @@
 // "Range Test": the model's transmit power lowered to 100uW while the test
 // runs, restored when it ends or the page is left.
+#include "pages/range_page.h"
+
 #include "config/display_config.h"
 #include "config/language.h"
 #include "core/tfp_format.h"
@@ -7,7 +9,6 @@
 #include "model/records.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
-#include "pages/range_page.h"
 #include "protocol/protocol.h"
 
 namespace {

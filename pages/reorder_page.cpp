@@ -129,8 +129,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
 }
 }  // namespace
 
-void PAGE_ShowReorderList(uint8_t* list, uint8_t count, uint8_t selected, uint8_t capacity, ReorderNameCB name_cb,
-                          ReorderDoneCB done_cb) {
+void PAGE_ShowReorderList(uint8_t* list, uint8_t count, uint8_t selected, uint8_t capacity,
+                          ReorderNameCB name_cb, ReorderDoneCB done_cb) {
     ro = {};
     ro.list = list;
     ro.count = count > REORDER_MAX_ITEMS ? REORDER_MAX_ITEMS : count;
@@ -158,10 +158,11 @@ void PAGE_ShowReorderList(uint8_t* list, uint8_t count, uint8_t selected, uint8_
         save_y = 8;
     }
     GUI_CreateButtonPlateText(&gui.save, 2, save_y, 16, 2, &plain, nullptr, save_cb, _tr("Save"));
-    GUI_CreateListBoxPlateText(&gui.list, 30, 0, 34, 26, ro.capacity, static_cast<int16_t>(ro.current), &plain,
-                               LISTBOX_KEY_RIGHTLEFT, list_string_cb, list_select_cb, nullptr, nullptr);
+    GUI_CreateListBoxPlateText(&gui.list, 30, 0, 34, 26, ro.capacity, static_cast<int16_t>(ro.current),
+                               &plain, LISTBOX_KEY_RIGHTLEFT, list_string_cb, list_select_cb, nullptr,
+                               nullptr);
     GUI_SetSelectable(&gui.list, false);
-    BUTTON_RegisterCallback(&ro.action, BUTTON_NAV_MASK, BUTTON_PRESS | BUTTON_LONGPRESS | BUTTON_PRIORITY, action_cb,
-                            nullptr);
+    BUTTON_RegisterCallback(&ro.action, BUTTON_NAV_MASK, BUTTON_PRESS | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+                            action_cb, nullptr);
     GUI_SetSelected(&gui.up);
 }

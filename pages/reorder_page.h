@@ -17,5 +17,5 @@ using ReorderDoneCB = void (*)(uint8_t* list);
 // list on "Save" and then nullptr when the screen is left (only nullptr on
 // Exit). `list` must hold max(count, capacity) entries and stay valid while
 // the screen is up.
-void PAGE_ShowReorderList(uint8_t* list, uint8_t count, uint8_t selected, uint8_t capacity, ReorderNameCB name_cb,
-                          ReorderDoneCB done_cb);
+void PAGE_ShowReorderList(uint8_t* list, uint8_t count, uint8_t selected, uint8_t capacity,
+                          ReorderNameCB name_cb, ReorderDoneCB done_cb);

@@ -1,5 +1,7 @@
 // "Telemetry config": the model's six telemetry alarms, each a value watched,
 // a comparison and a threshold.
+#include "pages/telemconfig_page.h"
+
 #include "config/display_config.h"
 #include "config/language.h"
 #include "core/music.h"
@@ -9,7 +11,6 @@
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
-#include "pages/telemconfig_page.h"
 
 namespace {
 struct TelemconfigObjs {
@@ -57,14 +58,18 @@ const char* compare_cb(GuiObject*, int dir, void* data) {
     const bool below = Model.telem_alarm_below & bit;
     const bool now = dir > 0 ? false : dir < 0 ? true : below;
     if (now != below) {
-        if (now) Model.telem_alarm_below |= bit;
-        else Model.telem_alarm_below &= static_cast<uint8_t>(~bit);
+        if (now)
+            Model.telem_alarm_below |= bit;
+        else
+            Model.telem_alarm_below &= static_cast<uint8_t>(~bit);
         TELEMETRY_ResetAlarm(i);
     }
     return now ? "<=" : ">";
 }
 
-void compare_press_cb(GuiObject*, void* data) { MUSIC_Play(static_cast<Music>(MUSIC_TELEMALARM1 + alarm_of(data))); }
+void compare_press_cb(GuiObject*, void* data) {
+    MUSIC_Play(static_cast<Music>(MUSIC_TELEMALARM1 + alarm_of(data)));
+}
 
 const char* threshold_cb(GuiObject*, int dir, void* data) {
     const int i = alarm_of(data);
@@ -74,7 +79,8 @@ const char* threshold_cb(GuiObject*, int dir, void* data) {
         const int32_t min = TELEMETRY_GetMinValue(telem);
         const int32_t max = TELEMETRY_GetMaxValue(telem);
         const TelemStep s = TELEMCFG_Steps(min, max, Model.telem_alarm_val[i], dir);
-        Model.telem_alarm_val[i] = GUI_TextSelectHelper(Model.telem_alarm_val[i], min, max, dir, s.step, s.big, nullptr);
+        Model.telem_alarm_val[i] =
+            GUI_TextSelectHelper(Model.telem_alarm_val[i], min, max, dir, s.step, s.big, nullptr);
     }
     return TELEMETRY_GetValueStrByValue(state().text, telem, Model.telem_alarm_val[i]);
 }

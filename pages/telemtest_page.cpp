@@ -36,64 +36,132 @@ enum EntryKind : uint8_t {
 constexpr uint8_t ARROW = 255;
 
 enum Group : uint8_t {
-    G_TEMP = 1, G_VOLT, G_RPM, G_GPS, G_A, G_B, G_L, G_R, G_F, G_H, G_RXV, G_BAT, G_DSM, G_CELLS, G_MISC,
+    G_TEMP = 1,
+    G_VOLT,
+    G_RPM,
+    G_GPS,
+    G_A,
+    G_B,
+    G_L,
+    G_R,
+    G_F,
+    G_H,
+    G_RXV,
+    G_BAT,
+    G_DSM,
+    G_CELLS,
+    G_MISC,
 };
-constexpr std::array<const char*, 16> group_names = {
-    "", _tr_noop("Temp"), _tr_noop("Volt"), _tr_noop("RPM"), _tr_noop("GPS"), "A", "B", "L", "R", "F", "H",
-    "RxV", "Bat", "DSM", "Cells", "Misc"};
+constexpr std::array<const char*, 16> group_names = {"",
+                                                     _tr_noop("Temp"),
+                                                     _tr_noop("Volt"),
+                                                     _tr_noop("RPM"),
+                                                     _tr_noop("GPS"),
+                                                     "A",
+                                                     "B",
+                                                     "L",
+                                                     "R",
+                                                     "F",
+                                                     "H",
+                                                     "RxV",
+                                                     "Bat",
+                                                     "DSM",
+                                                     "Cells",
+                                                     "Misc"};
 constexpr int TRANSLATED_GROUPS = G_GPS;  // groups 1-4 pass through translation
 
-constexpr Entry devo_header_basic[] = {
-    {KR(GROUP, 0), 4, 12, G_TEMP}, {KR(GROUP, 0), 18, 12, G_VOLT}, {KR(GROUP, 0), 32, 12, G_RPM},
-    {KR(GROUP, 0), 62, 4, ARROW},  {0, 0, 0, 0}};
-constexpr Entry devo_layout_basic[] = {
-    {KR(ROW_NUMBER, 0), 0, 16, 1}, {KR(ROW_NUMBER, 1), 0, 16, 2},
-    {KR(ROW_NUMBER, 2), 0, 16, 3}, {KR(ROW_NUMBER, 3), 0, 16, 4},
-    {KR(VALUE, 0), 4, 12, TELEM_DEVO_TEMP1}, {KR(VALUE, 0), 18, 12, TELEM_DEVO_VOLT1},
-    {KR(VALUE, 0), 32, 12, TELEM_DEVO_RPM1}, {KR(VALUE, 1), 4, 12, TELEM_DEVO_TEMP2},
-    {KR(VALUE, 1), 18, 12, TELEM_DEVO_VOLT2}, {KR(VALUE, 1), 32, 12, TELEM_DEVO_RPM2},
-    {KR(VALUE, 2), 4, 12, TELEM_DEVO_TEMP3}, {KR(VALUE, 2), 18, 12, TELEM_DEVO_VOLT3},
-    {KR(VALUE, 3), 4, 12, TELEM_DEVO_TEMP4}, {0, 0, 0, 0}};
-constexpr Entry devo_header_gps[] = {{KR(GROUP, 0), 36, 18, G_GPS}, {KR(GROUP, 0), 62, 4, ARROW}, {0, 0, 0, 0}};
-constexpr Entry devo_layout_gps[] = {
-    {KR(NAME, 0), 0, 63, TELEM_GPS_LAT},       {KR(NAME_4DOWN, 0), 0, 63, TELEM_GPS_LONG},
-    {KR(VALUE_2DOWN, 0), 0, 63, TELEM_GPS_LAT}, {KR(VALUE_6DOWN, 0), 0, 63, TELEM_GPS_LONG},
-    {KR(NAME, 1), 0, 63, TELEM_GPS_ALT},       {KR(NAME_4DOWN, 1), 0, 63, TELEM_GPS_SPEED},
-    {KR(VALUE_2DOWN, 1), 0, 63, TELEM_GPS_ALT}, {KR(VALUE_6DOWN, 1), 0, 63, TELEM_GPS_SPEED},
-    {KR(NAME, 2), 0, 63, TELEM_GPS_TIME},      {KR(VALUE_2DOWN, 2), 0, 63, TELEM_GPS_TIME},
-    {0, 0, 0, 0}};
-constexpr Entry dsm_header_basic[] = {{KR(GROUP, 0), 36, 18, G_DSM}, {KR(GROUP, 0), 62, 4, ARROW}, {0, 0, 0, 0}};
-constexpr Entry dsm_layout_basic[] = {
-    {KR(GROUP, 0), 0, 16, G_A},  {KR(VALUE, 0), 4, 12, TELEM_DSM_FLOG_FADESA},
-    {KR(GROUP, 0), 18, 16, G_B}, {KR(VALUE, 0), 24, 12, TELEM_DSM_FLOG_FADESB},
-    {KR(GROUP, 0), 34, 16, G_F}, {KR(VALUE, 0), 36, 12, TELEM_DSM_FLOG_FRAMELOSS},
-    {KR(GROUP, 1), 0, 16, G_L},  {KR(VALUE, 1), 4, 12, TELEM_DSM_FLOG_FADESL},
-    {KR(GROUP, 1), 18, 16, G_R}, {KR(VALUE, 1), 24, 12, TELEM_DSM_FLOG_FADESR},
-    {KR(GROUP, 1), 34, 16, G_H}, {KR(VALUE, 1), 36, 12, TELEM_DSM_FLOG_HOLDS},
-    {KR(GROUP, 2), 0, 8, G_TEMP}, {KR(VALUE, 2), 10, 12, TELEM_DSM_FLOG_TEMP1},
-    {KR(GROUP, 2), 18, 8, G_RXV}, {KR(VALUE, 2), 36, 12, TELEM_DSM_FLOG_VOLT1},
-    {KR(GROUP, 3), 0, 8, G_BAT},  {KR(VALUE, 3), 10, 12, TELEM_DSM_FLOG_VOLT2},
-    {KR(GROUP, 3), 18, 8, G_RPM}, {KR(VALUE, 3), 36, 12, TELEM_DSM_FLOG_RPM1},
-    {0, 0, 0, 0}};
-constexpr Entry frsky_header_basic[] = {
-    {KR(GROUP, 0), 4, 12, G_MISC}, {KR(GROUP, 0), 18, 12, G_BAT}, {KR(GROUP, 0), 32, 12, G_CELLS},
-    {KR(GROUP, 0), 62, 4, ARROW},  {0, 0, 0, 0}};
-constexpr Entry frsky_layout_basic[] = {
-    {KR(ROW_NUMBER, 0), 0, 16, 1}, {KR(ROW_NUMBER, 1), 0, 16, 2}, {KR(ROW_NUMBER, 2), 0, 16, 3},
-    {KR(ROW_NUMBER, 3), 0, 16, 4}, {KR(ROW_NUMBER, 4), 0, 16, 5}, {KR(ROW_NUMBER, 5), 0, 16, 6},
-    {KR(ROW_NUMBER, 6), 0, 16, 7}, {KR(ROW_NUMBER, 7), 0, 16, 8},
-    {KR(VALUE, 0), 4, 12, TELEM_FRSKY_RSSI},     {KR(VALUE, 0), 18, 12, TELEM_FRSKY_VOLT1},
-    {KR(VALUE, 0), 36, 12, TELEM_FRSKY_CELL1},   {KR(VALUE, 1), 4, 12, TELEM_FRSKY_TEMP1},
-    {KR(VALUE, 1), 18, 12, TELEM_FRSKY_VOLT2},   {KR(VALUE, 1), 36, 12, TELEM_FRSKY_CELL2},
-    {KR(VALUE, 2), 4, 12, TELEM_FRSKY_TEMP2},    {KR(VALUE, 2), 18, 12, TELEM_FRSKY_VOLT3},
-    {KR(VALUE, 2), 36, 12, TELEM_FRSKY_CELL3},   {KR(VALUE, 3), 4, 12, TELEM_FRSKY_RPM},
-    {KR(VALUE, 3), 18, 12, TELEM_FRSKY_MIN_CELL}, {KR(VALUE, 3), 36, 12, TELEM_FRSKY_CELL4},
-    {KR(VALUE, 4), 4, 12, TELEM_FRSKY_FUEL},     {KR(VALUE, 4), 18, 12, TELEM_FRSKY_ALL_CELL},
-    {KR(VALUE, 4), 36, 12, TELEM_FRSKY_CELL5},   {KR(VALUE, 5), 4, 12, TELEM_FRSKY_ALTITUDE},
-    {KR(VALUE, 5), 18, 12, TELEM_FRSKY_VOLTA},   {KR(VALUE, 5), 36, 12, TELEM_FRSKY_CELL6},
-    {KR(VALUE, 6), 4, 12, TELEM_FRSKY_VARIO},    {KR(VALUE, 6), 18, 12, TELEM_FRSKY_CURRENT},
-    {KR(VALUE, 6), 36, 12, TELEM_FRSKY_DISCHARGE}, {KR(VALUE, 7), 4, 12, TELEM_FRSKY_LQI},
-    {KR(VALUE, 7), 18, 12, TELEM_FRSKY_LRSSI},   {0, 0, 0, 0}};
+constexpr Entry devo_header_basic[] = {{KR(GROUP, 0), 4, 12, G_TEMP},
+                                       {KR(GROUP, 0), 18, 12, G_VOLT},
+                                       {KR(GROUP, 0), 32, 12, G_RPM},
+                                       {KR(GROUP, 0), 62, 4, ARROW},
+                                       {0, 0, 0, 0}};
+constexpr Entry devo_layout_basic[] = {{KR(ROW_NUMBER, 0), 0, 16, 1},
+                                       {KR(ROW_NUMBER, 1), 0, 16, 2},
+                                       {KR(ROW_NUMBER, 2), 0, 16, 3},
+                                       {KR(ROW_NUMBER, 3), 0, 16, 4},
+                                       {KR(VALUE, 0), 4, 12, TELEM_DEVO_TEMP1},
+                                       {KR(VALUE, 0), 18, 12, TELEM_DEVO_VOLT1},
+                                       {KR(VALUE, 0), 32, 12, TELEM_DEVO_RPM1},
+                                       {KR(VALUE, 1), 4, 12, TELEM_DEVO_TEMP2},
+                                       {KR(VALUE, 1), 18, 12, TELEM_DEVO_VOLT2},
+                                       {KR(VALUE, 1), 32, 12, TELEM_DEVO_RPM2},
+                                       {KR(VALUE, 2), 4, 12, TELEM_DEVO_TEMP3},
+                                       {KR(VALUE, 2), 18, 12, TELEM_DEVO_VOLT3},
+                                       {KR(VALUE, 3), 4, 12, TELEM_DEVO_TEMP4},
+                                       {0, 0, 0, 0}};
+constexpr Entry devo_header_gps[] = {
+    {KR(GROUP, 0), 36, 18, G_GPS}, {KR(GROUP, 0), 62, 4, ARROW}, {0, 0, 0, 0}};
+constexpr Entry devo_layout_gps[] = {{KR(NAME, 0), 0, 63, TELEM_GPS_LAT},
+                                     {KR(NAME_4DOWN, 0), 0, 63, TELEM_GPS_LONG},
+                                     {KR(VALUE_2DOWN, 0), 0, 63, TELEM_GPS_LAT},
+                                     {KR(VALUE_6DOWN, 0), 0, 63, TELEM_GPS_LONG},
+                                     {KR(NAME, 1), 0, 63, TELEM_GPS_ALT},
+                                     {KR(NAME_4DOWN, 1), 0, 63, TELEM_GPS_SPEED},
+                                     {KR(VALUE_2DOWN, 1), 0, 63, TELEM_GPS_ALT},
+                                     {KR(VALUE_6DOWN, 1), 0, 63, TELEM_GPS_SPEED},
+                                     {KR(NAME, 2), 0, 63, TELEM_GPS_TIME},
+                                     {KR(VALUE_2DOWN, 2), 0, 63, TELEM_GPS_TIME},
+                                     {0, 0, 0, 0}};
+constexpr Entry dsm_header_basic[] = {
+    {KR(GROUP, 0), 36, 18, G_DSM}, {KR(GROUP, 0), 62, 4, ARROW}, {0, 0, 0, 0}};
+constexpr Entry dsm_layout_basic[] = {{KR(GROUP, 0), 0, 16, G_A},
+                                      {KR(VALUE, 0), 4, 12, TELEM_DSM_FLOG_FADESA},
+                                      {KR(GROUP, 0), 18, 16, G_B},
+                                      {KR(VALUE, 0), 24, 12, TELEM_DSM_FLOG_FADESB},
+                                      {KR(GROUP, 0), 34, 16, G_F},
+                                      {KR(VALUE, 0), 36, 12, TELEM_DSM_FLOG_FRAMELOSS},
+                                      {KR(GROUP, 1), 0, 16, G_L},
+                                      {KR(VALUE, 1), 4, 12, TELEM_DSM_FLOG_FADESL},
+                                      {KR(GROUP, 1), 18, 16, G_R},
+                                      {KR(VALUE, 1), 24, 12, TELEM_DSM_FLOG_FADESR},
+                                      {KR(GROUP, 1), 34, 16, G_H},
+                                      {KR(VALUE, 1), 36, 12, TELEM_DSM_FLOG_HOLDS},
+                                      {KR(GROUP, 2), 0, 8, G_TEMP},
+                                      {KR(VALUE, 2), 10, 12, TELEM_DSM_FLOG_TEMP1},
+                                      {KR(GROUP, 2), 18, 8, G_RXV},
+                                      {KR(VALUE, 2), 36, 12, TELEM_DSM_FLOG_VOLT1},
+                                      {KR(GROUP, 3), 0, 8, G_BAT},
+                                      {KR(VALUE, 3), 10, 12, TELEM_DSM_FLOG_VOLT2},
+                                      {KR(GROUP, 3), 18, 8, G_RPM},
+                                      {KR(VALUE, 3), 36, 12, TELEM_DSM_FLOG_RPM1},
+                                      {0, 0, 0, 0}};
+constexpr Entry frsky_header_basic[] = {{KR(GROUP, 0), 4, 12, G_MISC},
+                                        {KR(GROUP, 0), 18, 12, G_BAT},
+                                        {KR(GROUP, 0), 32, 12, G_CELLS},
+                                        {KR(GROUP, 0), 62, 4, ARROW},
+                                        {0, 0, 0, 0}};
+constexpr Entry frsky_layout_basic[] = {{KR(ROW_NUMBER, 0), 0, 16, 1},
+                                        {KR(ROW_NUMBER, 1), 0, 16, 2},
+                                        {KR(ROW_NUMBER, 2), 0, 16, 3},
+                                        {KR(ROW_NUMBER, 3), 0, 16, 4},
+                                        {KR(ROW_NUMBER, 4), 0, 16, 5},
+                                        {KR(ROW_NUMBER, 5), 0, 16, 6},
+                                        {KR(ROW_NUMBER, 6), 0, 16, 7},
+                                        {KR(ROW_NUMBER, 7), 0, 16, 8},
+                                        {KR(VALUE, 0), 4, 12, TELEM_FRSKY_RSSI},
+                                        {KR(VALUE, 0), 18, 12, TELEM_FRSKY_VOLT1},
+                                        {KR(VALUE, 0), 36, 12, TELEM_FRSKY_CELL1},
+                                        {KR(VALUE, 1), 4, 12, TELEM_FRSKY_TEMP1},
+                                        {KR(VALUE, 1), 18, 12, TELEM_FRSKY_VOLT2},
+                                        {KR(VALUE, 1), 36, 12, TELEM_FRSKY_CELL2},
+                                        {KR(VALUE, 2), 4, 12, TELEM_FRSKY_TEMP2},
+                                        {KR(VALUE, 2), 18, 12, TELEM_FRSKY_VOLT3},
+                                        {KR(VALUE, 2), 36, 12, TELEM_FRSKY_CELL3},
+                                        {KR(VALUE, 3), 4, 12, TELEM_FRSKY_RPM},
+                                        {KR(VALUE, 3), 18, 12, TELEM_FRSKY_MIN_CELL},
+                                        {KR(VALUE, 3), 36, 12, TELEM_FRSKY_CELL4},
+                                        {KR(VALUE, 4), 4, 12, TELEM_FRSKY_FUEL},
+                                        {KR(VALUE, 4), 18, 12, TELEM_FRSKY_ALL_CELL},
+                                        {KR(VALUE, 4), 36, 12, TELEM_FRSKY_CELL5},
+                                        {KR(VALUE, 5), 4, 12, TELEM_FRSKY_ALTITUDE},
+                                        {KR(VALUE, 5), 18, 12, TELEM_FRSKY_VOLTA},
+                                        {KR(VALUE, 5), 36, 12, TELEM_FRSKY_CELL6},
+                                        {KR(VALUE, 6), 4, 12, TELEM_FRSKY_VARIO},
+                                        {KR(VALUE, 6), 18, 12, TELEM_FRSKY_CURRENT},
+                                        {KR(VALUE, 6), 36, 12, TELEM_FRSKY_DISCHARGE},
+                                        {KR(VALUE, 7), 4, 12, TELEM_FRSKY_LQI},
+                                        {KR(VALUE, 7), 18, 12, TELEM_FRSKY_LRSSI},
+                                        {0, 0, 0, 0}};
 
 struct Layout {
     const Entry* header;
@@ -141,9 +209,9 @@ TelemtestState& state() { return PAGE_Mem<TelemtestState>(); }
 const Layout& layout() {
     if (current_page == PAGE_GPS) return gps_page;
     switch (TELEMETRY_Type()) {
-    case TELEM_DEVO: return devo_page;
-    case TELEM_DSM: return dsm_page;
-    default: return frsky_page;
+        case TELEM_DEVO: return devo_page;
+        case TELEM_DSM: return dsm_page;
+        default: return frsky_page;
     }
 }
 
@@ -151,23 +219,23 @@ bool is_value(uint8_t kind) { return kind == VALUE || kind == VALUE_2DOWN || kin
 
 int y_offset(uint8_t kind) {
     switch (kind) {
-    case NAME_4DOWN: return 4;
-    case VALUE_2DOWN: return 2;
-    case VALUE_6DOWN: return 6;
-    default: return 0;
+        case NAME_4DOWN: return 4;
+        case VALUE_2DOWN: return 2;
+        case VALUE_6DOWN: return 6;
+        default: return 0;
     }
 }
 
 int32_t raw_value(const TelemetryData& t, unsigned id) {
     switch (id) {
-    case TELEM_GPS_LAT: return t.latitude;
-    case TELEM_GPS_LONG: return t.longitude;
-    case TELEM_GPS_ALT: return t.altitude;
-    case TELEM_GPS_SPEED: return t.velocity;
-    case TELEM_GPS_TIME: return static_cast<int32_t>(t.time);
-    case TELEM_GPS_HEADING: return t.heading;
-    case TELEM_GPS_SATCOUNT: return t.satcount;
-    default: return id < static_cast<unsigned>(TELEM_VALUES) ? t.value[id] : 0;
+        case TELEM_GPS_LAT: return t.latitude;
+        case TELEM_GPS_LONG: return t.longitude;
+        case TELEM_GPS_ALT: return t.altitude;
+        case TELEM_GPS_SPEED: return t.velocity;
+        case TELEM_GPS_TIME: return static_cast<int32_t>(t.time);
+        case TELEM_GPS_HEADING: return t.heading;
+        case TELEM_GPS_SATCOUNT: return t.satcount;
+        default: return id < static_cast<unsigned>(TELEM_VALUES) ? t.value[id] : 0;
     }
 }
 
@@ -178,7 +246,9 @@ const char* group_cb(GuiObject*, const void* data) {
     return id <= TRANSLATED_GROUPS ? _tr(group_names[id]) : group_names[id];
 }
 
-const char* row_number_cb(GuiObject*, const void* data) { return LISTSCREEN_Format("%d", PAGE_DataInt(data)); }
+const char* row_number_cb(GuiObject*, const void* data) {
+    return LISTSCREEN_Format("%d", PAGE_DataInt(data));
+}
 
 const char* name_cb(GuiObject*, const void* data) {
     TELEMETRY_ShortName(text, static_cast<unsigned>(PAGE_DataInt(data)));
@@ -206,13 +276,18 @@ int row_cb(int absrow, int, int y, void*) {
         const void* data = PAGE_IntData(e.id);
         GuiLabel* l = &gui.entry[i];
         switch (kind) {
-        case ROW_NUMBER: GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &tiny, row_number_cb, nullptr, data); break;
-        case GROUP: GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &plain, group_cb, nullptr, data); break;
-        case NAME:
-        case NAME_4DOWN: GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &plain, name_cb, nullptr, data); break;
-        default:
-            if (is_value(kind)) GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &value, value_cb, nullptr, data);
-            break;
+            case ROW_NUMBER:
+                GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &tiny, row_number_cb, nullptr, data);
+                break;
+            case GROUP: GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &plain, group_cb, nullptr, data); break;
+            case NAME:
+            case NAME_4DOWN:
+                GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &plain, name_cb, nullptr, data);
+                break;
+            default:
+                if (is_value(kind))
+                    GUI_CreateLabelBox(l, e.x, ey, e.width, 2, &value, value_cb, nullptr, data);
+                break;
         }
     }
     return 0;
@@ -231,8 +306,8 @@ void show_page() {
         GUI_CreateLabelBox(&gui.header[i], e.x, 0, e.width, 2, e.id == ARROW ? &narrow : &heading, group_cb,
                            nullptr, PAGE_IntData(e.id));
     }
-    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, static_cast<uint8_t>(l.lines * 2), l.num_rows,
-                         row_cb, nullptr, nullptr, nullptr);
+    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, static_cast<uint8_t>(l.lines * 2),
+                         l.num_rows, row_cb, nullptr, nullptr, nullptr);
     state().last = Telemetry;
 }
 

@@ -151,7 +151,8 @@ void src_input_cb(GuiObject*, int src, int, void* data) {
 void resetsrc_input_cb(GuiObject*, int src, int, void* data) {
     const unsigned t = timer_of(data);
     bool changed = false;
-    Model.timers[t].resetsrc = INPUT_SelectInput(Model.timers[t].resetsrc, static_cast<uint8_t>(src), &changed);
+    Model.timers[t].resetsrc =
+        INPUT_SelectInput(Model.timers[t].resetsrc, static_cast<uint8_t>(src), &changed);
     if (changed) TIMER_Reset(t);
 }
 
@@ -197,7 +198,8 @@ int row_cb(int absrow, int relrow, int y, void*) {
     GUI_CreateLabelBox(&gui.type_label, 2, y, LABEL_W, 2, &plain, timer_name_cb, nullptr, data);
     GUI_CreateTextSelectPlate(&gui.type, SEL_X, y, SEL_W, 2, &plain, type_press_cb, type_cb, data);
     GUI_CreateLabelBox(&gui.src_label, 2, y + 2, LABEL_W, 2, &plain, src_label_cb, nullptr, data);
-    GUI_CreateTextSourcePlate(&gui.src, SEL_X, y + 2, SEL_W, 2, &plain, src_press_cb, src_cb, src_input_cb, data);
+    GUI_CreateTextSourcePlate(&gui.src, SEL_X, y + 2, SEL_W, 2, &plain, src_press_cb, src_cb, src_input_cb,
+                              data);
     GUI_CreateLabelBox(&gui.resetsrc_label, 2, y + 4, LABEL_W, 2, &plain, nullptr, nullptr, _tr("Reset sw"));
     GUI_CreateTextSourcePlate(&gui.resetsrc, SEL_X, y + 4, SEL_W, 2, &plain, resetsrc_press_cb, resetsrc_cb,
                               resetsrc_input_cb, data);
@@ -205,8 +207,8 @@ int row_cb(int absrow, int relrow, int y, void*) {
     GUI_CreateButtonPlateText(&gui.reset, 26, y + 4, 16, 2, &plain, reset_cb, reset_press_cb, data);
     GUI_CreateLabelBox(&gui.start_label, 2, b, LABEL_W, 2, &plain, nullptr, nullptr, _tr("Start"));
     GUI_CreateTextSelectPlate(&gui.start, SEL_X, b, SEL_W, 2, &plain, nullptr, start_cb, data);
-    GUI_CreateButtonPlateText(&gui.set_to, 26, standard_mode() ? b + 2 : b, 16, 2, &plain, set_to_cb, set_to_press_cb,
-                              data);
+    GUI_CreateButtonPlateText(&gui.set_to, 26, standard_mode() ? b + 2 : b, 16, 2, &plain, set_to_cb,
+                              set_to_press_cb, data);
     apply_visibility(t);
 
     const TimerType type = type_of(t);
@@ -251,14 +253,21 @@ uint8_t* unit_amount(SetTimerState& st) {
     return st.unit == UNIT_SECOND ? &st.seconds : st.unit == UNIT_MINUTE ? &st.minutes : &st.hours;
 }
 
-const char* entry_cb(GuiObject*, const void*) { return TIMER_SetString(settimer().text, settimer().entry_value); }
-const char* entered_cb(GuiObject*, const void*) { return TIMER_SetString(settimer().text, entered_ms(settimer())); }
-const char* result_cb(GuiObject*, const void*) { return TIMER_SetString(settimer().text, settimer().new_value); }
+const char* entry_cb(GuiObject*, const void*) {
+    return TIMER_SetString(settimer().text, settimer().entry_value);
+}
+const char* entered_cb(GuiObject*, const void*) {
+    return TIMER_SetString(settimer().text, entered_ms(settimer()));
+}
+const char* result_cb(GuiObject*, const void*) {
+    return TIMER_SetString(settimer().text, settimer().new_value);
+}
 
 const char* unit_cb(GuiObject*, int dir, void*) {
     SetTimerState& st = settimer();
     bool changed = false;
-    st.unit = static_cast<uint16_t>(GUI_TextSelectHelper(st.unit, UNIT_SECOND, UNIT_HOUR, dir, 1, 1, &changed));
+    st.unit =
+        static_cast<uint16_t>(GUI_TextSelectHelper(st.unit, UNIT_SECOND, UNIT_HOUR, dir, 1, 1, &changed));
     if (changed) _GUI_Redraw(&settimer_objs().amount);
     return st.unit == UNIT_SECOND ? _tr("Second") : st.unit == UNIT_MINUTE ? _tr("Minute") : _tr("Hour");
 }
@@ -267,7 +276,8 @@ const char* amount_cb(GuiObject*, int dir, void*) {
     SetTimerState& st = settimer();
     uint8_t* amount = unit_amount(st);
     bool changed = false;
-    *amount = static_cast<uint8_t>(GUI_TextSelectHelper(*amount, 0, st.unit == UNIT_HOUR ? 99 : 59, dir, 1, 10, &changed));
+    *amount = static_cast<uint8_t>(
+        GUI_TextSelectHelper(*amount, 0, st.unit == UNIT_HOUR ? 99 : 59, dir, 1, 10, &changed));
     if (changed) _GUI_Redraw(&settimer_objs().entered);
     return LISTSCREEN_Format("%d", *amount);
 }

@@ -50,7 +50,9 @@ TrimState& state() { return PAGE_Mem<TrimState>(); }
 bool is_switch_like(uint8_t step) { return step >= TRIM_ONOFF; }
 bool no_minus_button(uint8_t step) { return step == TRIM_TOGGLE || step == TRIM_MOMENTARY; }
 
-const char* input_name(uint8_t src) { return INPUT_SourceName(state().text, static_cast<unsigned>(MIXER_MapChannel(src))); }
+const char* input_name(uint8_t src) {
+    return INPUT_SourceName(state().text, static_cast<unsigned>(MIXER_MapChannel(src)));
+}
 
 // ---- the list ---------------------------------------------------------------
 const char* input_cb(GuiObject*, const void* data) { return input_name(Model.trims[PAGE_DataInt(data)].src); }
@@ -66,7 +68,9 @@ const char* step_cb(GuiObject*, int dir, void* data) {
     return TRIMPAGE_StepText(state().text, t.step);
 }
 
-const char* plus_cb(GuiObject*, const void* data) { return INPUT_ButtonName(Model.trims[PAGE_DataInt(data)].pos); }
+const char* plus_cb(GuiObject*, const void* data) {
+    return INPUT_ButtonName(Model.trims[PAGE_DataInt(data)].pos);
+}
 
 int row_cb(int absrow, int relrow, int y, void*) {
     TrimObjs& gui = objs();
@@ -87,13 +91,16 @@ GuiObject* getobj_cb(int relrow, int col, void*) {
 void update_enables() {
     EditObjs& gui = edit_objs();
     const uint8_t step = state().copy.step;
-    if (GUI_IsObjectInList(&gui.sel[EDIT_NEG])) GUI_TextSelectEnable(&gui.sel[EDIT_NEG], !no_minus_button(step));
-    if (GUI_IsObjectInList(&gui.sel[EDIT_SWITCH])) GUI_TextSelectEnable(&gui.sel[EDIT_SWITCH], !is_switch_like(step));
+    if (GUI_IsObjectInList(&gui.sel[EDIT_NEG]))
+        GUI_TextSelectEnable(&gui.sel[EDIT_NEG], !no_minus_button(step));
+    if (GUI_IsObjectInList(&gui.sel[EDIT_SWITCH]))
+        GUI_TextSelectEnable(&gui.sel[EDIT_SWITCH], !is_switch_like(step));
 }
 
 // A trim button number 0..18 (0 none).
 uint8_t step_button(uint8_t button, int dir) {
-    return static_cast<uint8_t>(GUI_TextSelectHelper(button < BUT_LAST ? button : 0, 0, BUT_LAST - 1, dir, 1, 1, nullptr));
+    return static_cast<uint8_t>(
+        GUI_TextSelectHelper(button < BUT_LAST ? button : 0, 0, BUT_LAST - 1, dir, 1, 1, nullptr));
 }
 
 const char* edit_cb(GuiObject*, int dir, void* data) {
@@ -101,24 +108,20 @@ const char* edit_cb(GuiObject*, int dir, void* data) {
     Trim& t = st.copy;
     bool changed = false;
     switch (PAGE_DataInt(data)) {
-    case EDIT_INPUT:
-        t.src = INPUT_SelectSource(t.src, dir, &changed);
-        return input_name(t.src);
-    case EDIT_STEP:
-        t.step = TRIMPAGE_StepValue(t.step, dir, &changed);
-        if (changed) update_enables();
-        return TRIMPAGE_StepText(st.text, t.step);
-    case EDIT_NEG:
-        if (no_minus_button(t.step)) return _tr("None");
-        t.neg = step_button(t.neg, dir);
-        return INPUT_ButtonName(t.neg);
-    case EDIT_POS:
-        t.pos = step_button(t.pos, dir);
-        return INPUT_ButtonName(t.pos);
-    default:
-        if (is_switch_like(t.step)) return _tr("None");
-        t.sw = INPUT_SelectAbbrevSource(t.sw, dir);
-        return INPUT_SourceNameAbbrevSwitch(st.text, t.sw);
+        case EDIT_INPUT: t.src = INPUT_SelectSource(t.src, dir, &changed); return input_name(t.src);
+        case EDIT_STEP:
+            t.step = TRIMPAGE_StepValue(t.step, dir, &changed);
+            if (changed) update_enables();
+            return TRIMPAGE_StepText(st.text, t.step);
+        case EDIT_NEG:
+            if (no_minus_button(t.step)) return _tr("None");
+            t.neg = step_button(t.neg, dir);
+            return INPUT_ButtonName(t.neg);
+        case EDIT_POS: t.pos = step_button(t.pos, dir); return INPUT_ButtonName(t.pos);
+        default:
+            if (is_switch_like(t.step)) return _tr("None");
+            t.sw = INPUT_SelectAbbrevSource(t.sw, dir);
+            return INPUT_SourceNameAbbrevSwitch(st.text, t.sw);
     }
 }
 
@@ -133,8 +136,8 @@ void edit_input_cb(GuiObject*, int src, int, void* data) {
 }
 
 const char* edit_label(int row) {
-    static const char* const labels[EDIT_ROWS] = {_tr_noop("Input"), _tr_noop("Trim Step"), _tr_noop("Trim -"),
-                                                  _tr_noop("Trim +"), _tr_noop("Switch")};
+    static const char* const labels[EDIT_ROWS] = {_tr_noop("Input"), _tr_noop("Trim Step"),
+                                                  _tr_noop("Trim -"), _tr_noop("Trim +"), _tr_noop("Switch")};
     return _tr(labels[row]);
 }
 
@@ -145,7 +148,8 @@ int edit_row_cb(int absrow, int relrow, int y, void*) {
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     GUI_CreateLabelBox(&gui.label[absrow], 2, y, 0, 0, &plain, nullptr, nullptr, edit_label(absrow));
     if (absrow == EDIT_INPUT || absrow == EDIT_SWITCH)
-        GUI_CreateTextSourcePlate(&gui.sel[absrow], 28, y, 18, 2, &plain, nullptr, edit_cb, edit_input_cb, data);
+        GUI_CreateTextSourcePlate(&gui.sel[absrow], 28, y, 18, 2, &plain, nullptr, edit_cb, edit_input_cb,
+                                  data);
     else
         GUI_CreateTextSelectPlate(&gui.sel[absrow], 28, y, 18, 2, &plain, nullptr, edit_cb, data);
     if (absrow == EDIT_NEG || absrow == EDIT_SWITCH) update_enables();
@@ -202,14 +206,16 @@ uint8_t TRIMPAGE_StepValue(uint8_t step, int dir, bool* changed) {
 
 const char* TRIMPAGE_StepText(char* buf, uint8_t step) {
     switch (step) {
-    case TRIM_ONOFF: return _tr("On/Off");
-    case TRIM_TOGGLE: return _tr("Toggle");
-    case TRIM_MOMENTARY: return _tr("Momentary");
-    case TRIM_SWITCH_TYPES: return _tr("3 Pos");
-    default: break;
+        case TRIM_ONOFF: return _tr("On/Off");
+        case TRIM_TOGGLE: return _tr("Toggle");
+        case TRIM_MOMENTARY: return _tr("Momentary");
+        case TRIM_SWITCH_TYPES: return _tr("3 Pos");
+        default: break;
     }
-    if (step >= 100) tfp_snprintf(buf, 12, "%d", step - 90);
-    else tfp_snprintf(buf, 12, "%d.%d", step / 10, step % 10);
+    if (step >= 100)
+        tfp_snprintf(buf, 12, "%d", step - 90);
+    else
+        tfp_snprintf(buf, 12, "%d.%d", step / 10, step % 10);
     return buf;
 }
 

@@ -63,8 +63,8 @@ void PAGE_USBInit(int8_t) {
     UsbObjs& gui = PAGE_ClearObjs<UsbObjs>();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     GUI_CreateLabelBox(&gui.text, 0, 6, 66, 20, &plain, text_cb, nullptr, nullptr);
-    BUTTON_RegisterCallback(&usb_action, BUTTON_ENTER_ONLY_MASK, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_PRIORITY,
-                            enter_cb, nullptr);
+    BUTTON_RegisterCallback(&usb_action, BUTTON_ENTER_ONLY_MASK,
+                            BUTTON_PRESS | BUTTON_RELEASE | BUTTON_PRIORITY, enter_cb, nullptr);
 }
 
 void PAGE_USBEvent() {}

@@ -20,9 +20,11 @@ TEST(ThemeColour, HexRgbToRgb565) {
         const char* text;
         uint16_t rgb565;
     } cases[] = {
-        {"ff0000", 0xF800}, {"00ff00", 0x07E0}, {"0000ff", 0x001F}, {"ffffff", 0xFFFF}, {"000000", 0x0000},
-        {"0xff8000", 0xFC00}, {"808080", 0x8410}, {"FFFF00", 0xFFE0}, {"nonsense", 0x0000},
-        {"ffffffffffffffffffffff", 0xFFFF},
+        {"ff0000", 0xF800},   {"00ff00", 0x07E0},
+        {"0000ff", 0x001F},   {"ffffff", 0xFFFF},
+        {"000000", 0x0000},   {"0xff8000", 0xFC00},
+        {"808080", 0x8410},   {"FFFF00", 0xFFE0},
+        {"nonsense", 0x0000}, {"ffffffffffffffffffffff", 0xFFFF},
     };
     for (const auto& c : cases) EXPECT_EQ(get_color(c.text), c.rgb565) << c.text;
 }
@@ -57,13 +59,16 @@ TEST_F(Theme, LabelSectionsByName) {
 TEST_F(Theme, EveryLabelNameHasItsSlot) {
     std::string text;
     for (int i = 0; i < NUM_LABEL_DESCS; i++)
-        text += std::string("[font:") + LABEL_DESC_NAMES[i] + "]\nfont_color = " + std::to_string(i + 1) + "\n";
+        text +=
+            std::string("[font:") + LABEL_DESC_NAMES[i] + "]\nfont_color = " + std::to_string(i + 1) + "\n";
     EXPECT_EQ(load(text), 0);
-    for (int i = 0; i < NUM_LABEL_DESCS; i++) EXPECT_EQ(Display.labels[i].font_color, get_color(std::to_string(i + 1).c_str())) << i;
+    for (int i = 0; i < NUM_LABEL_DESCS; i++)
+        EXPECT_EQ(Display.labels[i].font_color, get_color(std::to_string(i + 1).c_str())) << i;
 }
 
 TEST_F(Theme, AnUnknownLabelNameIsRefused) {
-    EXPECT_EQ(load("[general]\nline_height = 2\n[font:titles]\nfont_color = ff0000\n[font]\nfont_color = 1\n"), 4);
+    EXPECT_EQ(
+        load("[general]\nline_height = 2\n[font:titles]\nfont_color = ff0000\n[font]\nfont_color = 1\n"), 4);
     for (const auto& l : Display.labels) EXPECT_NE(l.font_color, 0xF800);
 }
 

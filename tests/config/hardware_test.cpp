@@ -46,25 +46,26 @@ TEST_P(PinText, ParsesOrLeavesTheRecord) {
     EXPECT_EQ(pin.pin, c.pin) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PinText,
-                         ::testing::Values(PinCase{"A13", 1, PORT_A, 1u << 13}, PinCase{"b12", 1, PORT_B, 1u << 12},
-                                           PinCase{"C0", 1, PORT_C, 1u}, PinCase{"E15", 1, PORT_E, 1u << 15},
-                                           PinCase{"G3", 1, PORT_G, 1u << 3},
-                                           PinCase{"S0F", 1, PORT_SWITCH, 0x0F}, PinCase{"f3", 1, PORT_SWITCH, 3},
-                                           PinCase{"None", 1, PORT_NONE, 0}, PinCase{"NONE", 1, PORT_NONE, 0},
-                                           PinCase{"A16", 0, 1, 2}, PinCase{"A-1", 0, 1, 2},
-                                           PinCase{"A99999999999999999999", 0, 1, 2}, PinCase{"H3", 0, 1, 2},
-                                           PinCase{"", 0, 1, 2}, PinCase{"12", 0, 1, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PinText,
+    ::testing::Values(PinCase{"A13", 1, PORT_A, 1u << 13}, PinCase{"b12", 1, PORT_B, 1u << 12},
+                      PinCase{"C0", 1, PORT_C, 1u}, PinCase{"E15", 1, PORT_E, 1u << 15},
+                      PinCase{"G3", 1, PORT_G, 1u << 3}, PinCase{"S0F", 1, PORT_SWITCH, 0x0F},
+                      PinCase{"f3", 1, PORT_SWITCH, 3}, PinCase{"None", 1, PORT_NONE, 0},
+                      PinCase{"NONE", 1, PORT_NONE, 0}, PinCase{"A16", 0, 1, 2}, PinCase{"A-1", 0, 1, 2},
+                      PinCase{"A99999999999999999999", 0, 1, 2}, PinCase{"H3", 0, 1, 2}, PinCase{"", 0, 1, 2},
+                      PinCase{"12", 0, 1, 2}));
 
 TEST_F(Hardware, FileSetsPinsAmplifiersConfigAndForce) {
-    load("txid = 12ab\n"
-         "[modules]\n"
-         "enable-a7105 = A13\n"
-         "enable_NRF24l01 = S0F\n"
-         "has_pa-CYRF6936 = 0\n"
-         "has_pa-cc2500 = 1\n"
-         "config-cc2500 = 1ff\n"
-         "force = 1\n");
+    load(
+        "txid = 12ab\n"
+        "[modules]\n"
+        "enable-a7105 = A13\n"
+        "enable_NRF24l01 = S0F\n"
+        "has_pa-CYRF6936 = 0\n"
+        "has_pa-cc2500 = 1\n"
+        "config-cc2500 = 1ff\n"
+        "force = 1\n");
     EXPECT_EQ(Transmitter.txid, 0x12ABu);
     EXPECT_EQ(Transmitter.module_enable[A7105].port, PORT_A);
     EXPECT_EQ(Transmitter.module_enable[A7105].pin, 1u << 13);
@@ -86,10 +87,7 @@ TEST_F(Hardware, BadKeysAreRefusedAndChangeNothing) {
         "enable-a7105 = A-3",  // negative pin
         "enable-foo = A1",     // no such module
         "enable = A1",         // key shorter than the module name
-        "enable- = A1",
-        "has_pa = 1",
-        "config = 3",
-        "colour-a7105 = 3",
+        "enable- = A1",       "has_pa = 1", "config = 3", "colour-a7105 = 3",
     };
     for (const char* line : lines) {
         memset(&Transmitter, 0, sizeof(Transmitter));
@@ -126,8 +124,9 @@ TEST(PinName, NamesPortAndLowestBit) {
         McuPin pin;
         const char* name;
     } cases[] = {
-        {{PORT_B, 1u << 12}, "B12"}, {{PORT_A, 1u}, "A0"},          {{PORT_G, 1u << 7}, "G7"},
-        {{PORT_SWITCH, 0x0C}, "F2"}, {{PORT_NONE, 0}, "None"},      {{0x12345678, 1}, "None"},
+        {{PORT_B, 1u << 12}, "B12"},  {{PORT_A, 1u}, "A0"},
+        {{PORT_G, 1u << 7}, "G7"},    {{PORT_SWITCH, 0x0C}, "F2"},
+        {{PORT_NONE, 0}, "None"},     {{0x12345678, 1}, "None"},
         {{PORT_C, 1u << 16}, "None"}, {{PORT_E, (1u << 15) | (1u << 3)}, "E3"},
     };
     for (const auto& c : cases) EXPECT_STREQ(MCU_GetPinName(buf, &c.pin), c.name);

@@ -47,14 +47,10 @@ TEST(LanguageLines, EscapesAndLineEnds) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"plain\n", "plain"},
-        {"crlf\r\n", "crlf"},
-        {"two\\nlines", "two\nlines"},
-        {"tab\\there", "tab\there"},
-        {"back\\slash", "back\\slash"},
-        {"end\\", "end\\"},
-        {"cut\rhere", "cut"},
-        {"", ""},
+        {"plain\n", "plain"},           {"crlf\r\n", "crlf"},
+        {"two\\nlines", "two\nlines"},  {"tab\\there", "tab\there"},
+        {"back\\slash", "back\\slash"}, {"end\\", "end\\"},
+        {"cut\rhere", "cut"},           {"", ""},
     };
     for (const auto& c : cases) {
         char buf[64];
@@ -127,7 +123,8 @@ TEST_F(Language, The430thPairIsNotLoaded) {
     write_file("language/langmany", file);
     CONFIG_ReadLang(1);
     EXPECT_STREQ(_tr(texts[0].c_str()), "T0");
-    EXPECT_STREQ(_tr(texts[MAX_TRANSLATIONS - 1].c_str()), ("T" + std::to_string(MAX_TRANSLATIONS - 1)).c_str());
+    EXPECT_STREQ(_tr(texts[MAX_TRANSLATIONS - 1].c_str()),
+                 ("T" + std::to_string(MAX_TRANSLATIONS - 1)).c_str());
     EXPECT_EQ(_tr(texts[MAX_TRANSLATIONS].c_str()), texts[MAX_TRANSLATIONS].c_str());
     EXPECT_EQ(Transmitter.language, 1);
 }
@@ -152,7 +149,9 @@ TEST_F(Language, AnOverlongLineIsCutToTheBuffer) {
 }
 
 TEST_F(Language, AMissingLanguageLeavesEnglish) {
-    write_file("language/lang_fr.txt", "Fran\xC3\xA7" "ais\n:Main page\nPage principale\n");
+    write_file("language/lang_fr.txt",
+               "Fran\xC3\xA7"
+               "ais\n:Main page\nPage principale\n");
     write_file("language/readme.txt", "not a language\n");
     CONFIG_ReadLang(1);
     EXPECT_STREQ(_tr("Main page"), "Page principale");

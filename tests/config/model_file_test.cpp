@@ -1,12 +1,13 @@
 // The model file: the writer's reference form as a round trip, the reader's
 // rules and their range checks, templates, layouts, icons and saving.
+#include "config/model_file.h"
+
 #include <cstring>
 #include <functional>
 
 #include "config/hardware.h"
 #include "config/ini.h"
 #include "config/model_config.h"
-#include "config/model_file.h"
 #include "config_fixture.h"
 #include "model/mixer.h"
 #include "model/records.h"
@@ -219,9 +220,7 @@ TEST_F(ModelFile, TheReferenceFormIsReadAndWrittenBackUnchanged) {
     EXPECT_FALSE(CONFIG_IsModelChanged());
 }
 
-TEST_F(ModelFile, TheReferenceFormHasNoRefusedLine) {
-    EXPECT_EQ(parse(kReference), 0);
-}
+TEST_F(ModelFile, TheReferenceFormHasNoRefusedLine) { EXPECT_EQ(parse(kReference), 0); }
 
 TEST_F(ModelFile, ReadingFillsTheRecord) {
     write_file("models/model5.ini", kReference);
@@ -257,11 +256,11 @@ TEST_F(ModelFile, ReadingFillsTheRecord) {
     EXPECT_EQ(Model.safety[0], 1);
     EXPECT_EQ(Model.safety[16], 2);
     EXPECT_EQ(Model.safety[27], 3);
-    EXPECT_EQ(Model.layout.elem[0].src, 1);       // Timer1
-    EXPECT_EQ(Model.layout.elem[1].src, 5);       // telemetry value 1
-    EXPECT_EQ(Model.layout.elem[2].src, 24 + 40); // Ch2
-    EXPECT_EQ(Model.layout.elem[4].src, 9);       // RUD DR0
-    EXPECT_EQ(Model.layout.elem[6].src, 5);       // channel 5
+    EXPECT_EQ(Model.layout.elem[0].src, 1);        // Timer1
+    EXPECT_EQ(Model.layout.elem[1].src, 5);        // telemetry value 1
+    EXPECT_EQ(Model.layout.elem[2].src, 24 + 40);  // Ch2
+    EXPECT_EQ(Model.layout.elem[4].src, 9);        // RUD DR0
+    EXPECT_EQ(Model.layout.elem[6].src, 5);        // channel 5
     EXPECT_EQ(Model.layout.quickpage[0], 24);
     EXPECT_EQ(Model.layout.quickpage[2], 13);
 }
@@ -313,13 +312,13 @@ struct ReadCase {
 TEST_F(ModelFile, ReaderRules) {
     const std::string long_name(40, 'n');
     const ReadCase cases[] = {
-        {"min is stored as a magnitude", "[channel1]\nmin=-100\n", 0, [] { return Model.limits[0].min == 100; }},
+        {"min is stored as a magnitude", "[channel1]\nmin=-100\n", 0,
+         [] { return Model.limits[0].min == 100; }},
         {"inverted source", "[mixer]\nsrc=!AIL\n", 0, [] { return Model.mixers[0].src == (SRC_INVERT | 1); }},
         {"lower case and underscore", "[mixer]\nsrc=rud_dr1\n", 0, [] { return Model.mixers[0].src == 10; }},
         {"stick names and aliases", "[mixer]\nsrc=LEFT_H\n[mixer]\nsrc=GEAR\n[mixer]\nsrc=DR0\n", 0,
          [] { return Model.mixers[0].src == 4 && Model.mixers[1].src == 16 && Model.mixers[2].src == 13; }},
-        {"an unknown source starts no line",
-         "[mixer]\nsrc=AIL\n[mixer]\nsrc=Wing\ndest=Ch4\n", 0,
+        {"an unknown source starts no line", "[mixer]\nsrc=AIL\n[mixer]\nsrc=Wing\ndest=Ch4\n", 0,
          [] { return Model.mixers[1].src == 0 && Model.mixers[0].dest == 3; }},
         {"keys before any line are ignored", "[mixer]\ndest=Ch4\nscalar=10\n", 0,
          [] { return Model.mixers[0].src == 0 && Model.mixers[0].dest == 0; }},
@@ -337,26 +336,30 @@ TEST_F(ModelFile, ReaderRules) {
          }},
         {"channel 17 is ignored", "[channel17]\nmax=10\nanything=1\n", 0, [] { return true; }},
         {"channel 0 is refused", "[channel0]\nmax=10\n", 2, [] { return true; }},
-        {"channel -1 is refused", "[channel-1]\nmax=10\n", 2,
-         [] { return Model.limits[0].max == 150; }},
+        {"channel -1 is refused", "[channel-1]\nmax=10\n", 2, [] { return Model.limits[0].max == 150; }},
         {"channel x is refused", "[channelx]\nmax=10\n", 2, [] { return true; }},
         {"unknown channel key", "[channel2]\nwidth=3\n", 2, [] { return true; }},
         {"failsafe off", "[channel2]\nfailsafe=20\nfailsafe=OFF\n", 0,
          [] { return Model.limits[1].failsafe == 20 && !(Model.limits[1].flags & CH_FAILSAFE_EN); }},
         {"values are truncated to their field", "[channel2]\nmax=300\nsubtrim=70000\n", 0,
          [] { return Model.limits[1].max == 44 && Model.limits[1].subtrim == static_cast<int16_t>(70000); }},
-        {"long digit strings do not overflow", "permanent_timer=99999999999999999999\n[radio]\nfixed_id=-99999999999999\n",
-         0, [] { return Model.permanent_timer == INT32_MAX && Model.fixed_id == INT32_MIN; }},
-        {"num_channels above 16 is refused", "[radio]\nnum_channels=12\nnum_channels=17\nnum_channels=-1\n", 3,
-         [] { return Model.num_channels == 12; }},
+        {"long digit strings do not overflow",
+         "permanent_timer=99999999999999999999\n[radio]\nfixed_id=-99999999999999\n", 0,
+         [] { return Model.permanent_timer == INT32_MAX && Model.fixed_id == INT32_MIN; }},
+        {"num_channels above 16 is refused", "[radio]\nnum_channels=12\nnum_channels=17\nnum_channels=-1\n",
+         3, [] { return Model.num_channels == 12; }},
         {"unknown protocol and power are ignored", "[radio]\nprotocol=Carrier pigeon\ntx_power=1W\n", 0,
          [] { return Model.protocol == 0 && Model.tx_power == TXPOWER_150mW; }},
         {"unknown radio key", "[radio]\nfrequency=2400\n", 2, [] { return true; }},
         {"the name is cut to 22", "name=abcdefghijklmnopqrstuvwxyz\n", 0,
          [] { return strcmp(Model.name, "abcdefghijklmnopqrstuv") == 0; }},
         {"virtual channel names are cut to 9", "[virtchan10]\nname=Throttle hold\ntemplate=complex\n", 0,
-         [] { return strcmp(Model.virtname[9], "Throttle") == 0 && Model.templates[25] == MIXERTEMPLATE_COMPLEX; }},
-        {"an unknown model type is refused", "type=glider\ntype=multi\n", 1, [] { return Model.type == MODELTYPE_MULTI; }},
+         [] {
+             return strcmp(Model.virtname[9], "Throttle") == 0 &&
+                    Model.templates[25] == MIXERTEMPLATE_COMPLEX;
+         }},
+        {"an unknown model type is refused", "type=glider\ntype=multi\n", 1,
+         [] { return Model.type == MODELTYPE_MULTI; }},
         {"unknown top-level key", "colour=red\ntemplate=anything\nautomap=1\n", 1, [] { return true; }},
         {"unknown section", "[wings]\nspan=2\n", 2, [] { return true; }},
         {"ppm map before a mode is a source", "[ppm-in]\nmap1=Ch3\nmode=channel\nmap2=Ch3\nmap3=AIL\n", 0,
@@ -370,7 +373,8 @@ TEST_F(ModelFile, ReaderRules) {
          [] { return Model.trims[0].sw == 0; }},
         {"trim buttons by name", "[trim1]\npos=trim_r+\nneg=Exit\n", 0,
          [] { return Model.trims[0].pos == 12 && Model.trims[0].neg == 18; }},
-        {"trim 11 is ignored, trim 0 refused", "[trim11]\nsrc=AIL\n[trim0]\nsrc=AIL\n", 4, [] { return true; }},
+        {"trim 11 is ignored, trim 0 refused", "[trim11]\nsrc=AIL\n[trim0]\nsrc=AIL\n", 4,
+         [] { return true; }},
         {"inversion bits of the swash are only set", "[swash]\nele_inv=1\nele_inv=0\nail_inv=1\n", 0,
          [] { return Model.swash_invert == 0x03; }},
         {"timer 5 is ignored", "[timer5]\ntype=countdown\n[timer4]\ntype=cntdn-prop\n", 0,
@@ -386,11 +390,14 @@ TEST_F(ModelFile, ReaderRules) {
          [] { return Model.safety[0] == 3 && Model.safety[9] == 2 && Model.safety[1] == 0; }},
         {"safety of an unknown or inverted source is refused", "[safety]\nWing=min\n!AIL=min\n", 2,
          [] { return Model.safety[0] == 0 && Model.safety[1] == 0; }},
-        {"a plain icon name", "icon=heli.pbm\n", 0, [] { return strcmp(Model.icon, "modelico/heli.pbm") == 0; }},
+        {"a plain icon name", "icon=heli.pbm\n", 0,
+         [] { return strcmp(Model.icon, "modelico/heli.pbm") == 0; }},
         {"an icon with directories is refused", "icon=../tx.ini\nicon=media/noicon.pbm\n", 1,
          [] { return Model.icon[0] == 0; }},
-        {"an icon that does not fit is refused", "icon=averyverylongname.pbm\n", 1, [] { return Model.icon[0] == 0; }},
-        {"layout elements take the next free slot", "[gui-66x26]\nModel=30,3\nBattery=56,0\nH-trim=6,23,4\n", 0,
+        {"an icon that does not fit is refused", "icon=averyverylongname.pbm\n", 1,
+         [] { return Model.icon[0] == 0; }},
+        {"layout elements take the next free slot", "[gui-66x26]\nModel=30,3\nBattery=56,0\nH-trim=6,23,4\n",
+         0,
          [] {
              const auto& e = Model.layout.elem;
              return e[0].type == ELEM_MODELICO && e[1].type == ELEM_BATTERY && e[2].type == ELEM_HTRIM &&
@@ -398,7 +405,8 @@ TEST_F(ModelFile, ReaderRules) {
          }},
         {"a trim bar beyond the trims is refused", "[gui-66x26]\nV-trim=1,4,11\nV-trim=1,4,-1\n", 2,
          [] { return Model.layout.elem[0].x == 0; }},
-        {"an element needs two numbers", "[gui-66x26]\nModel=30\nBattery=x\n", 2, [] { return Model.layout.elem[0].x == 0; }},
+        {"an element needs two numbers", "[gui-66x26]\nModel=30\nBattery=x\n", 2,
+         [] { return Model.layout.elem[0].x == 0; }},
         {"coordinates keep their low 9 bits", "[gui-66x26]\nBattery=513,1030\n", 0,
          [] { return Model.layout.elem[0].x == 1 && Model.layout.elem[0].y == 6; }},
         {"element names by map comparison", "[gui-66x26]\nSMALL-BOX=1,2,timer4\nbargraph=3,4,AIL\n", 0,
@@ -406,8 +414,8 @@ TEST_F(ModelFile, ReaderRules) {
         {"quick pages in any gui section, elements only in ours",
          "[gui-128x64]\nquickpage2=Model setup\nBattery=1,1\nother=1\n", 0,
          [] { return Model.layout.quickpage[1] == 14 && Model.layout.elem[0].x == 0; }},
-        {"quick page numbers 1 to 4", "[gui-66x26]\nquickpage5=Mixer\nquickpage0=Mixer\nquickpage1=Nowhere\n", 2,
-         [] { return true; }},
+        {"quick page numbers 1 to 4", "[gui-66x26]\nquickpage5=Mixer\nquickpage0=Mixer\nquickpage1=Nowhere\n",
+         2, [] { return true; }},
         {"unknown layout key", "[gui-66x26]\nClock=1,2\n", 2, [] { return true; }},
     };
     for (const ReadCase& c : cases) {
@@ -439,10 +447,12 @@ TEST_F(ModelFile, The28thElementIsIgnored) {
 
 TEST_F(ModelFile, The105thMixerStartsNoLine) {
     std::string text = "[channel1]\ntemplate=complex\n";
-    for (int i = 0; i < NUM_MIXERS + 1; i++) text += "[mixer]\nsrc=AIL\ndest=Ch1\nscalar=" + std::to_string(i % 100) + "\n";
+    for (int i = 0; i < NUM_MIXERS + 1; i++)
+        text += "[mixer]\nsrc=AIL\ndest=Ch1\nscalar=" + std::to_string(i % 100) + "\n";
     EXPECT_EQ(parse(text), 0);
     EXPECT_EQ(used_mixers(), NUM_MIXERS);
-    EXPECT_EQ(Model.mixers[NUM_MIXERS - 1].scalar, NUM_MIXERS % 100);  // the last section's keys went to line 104
+    EXPECT_EQ(Model.mixers[NUM_MIXERS - 1].scalar,
+              NUM_MIXERS % 100);  // the last section's keys went to line 104
 }
 
 TEST_F(ModelFile, MixersOfChannelsWithoutATemplateAreDropped) {
@@ -614,8 +624,8 @@ TEST_F(ModelFile, IconNames) {
         const char* name;
         int ok;
     } cases[] = {
-        {"heli.pbm", 1}, {"abcdefghij.pbm", 1}, {"abcdefghijk.pbm", 0}, {"", 0},
-        {"x/y.pbm", 0},  {"..", 0},             {"a..b", 0},           {"back\\slash", 0},
+        {"heli.pbm", 1}, {"abcdefghij.pbm", 1}, {"abcdefghijk.pbm", 0}, {"", 0}, {"x/y.pbm", 0},
+        {"..", 0},       {"a..b", 0},           {"back\\slash", 0},
     };
     for (const auto& c : cases) {
         strcpy(icon, "unchanged");

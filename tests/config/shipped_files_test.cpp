@@ -43,7 +43,8 @@ protected:
     static std::vector<std::string> files(const std::string& dir, const std::string& ext) {
         std::vector<std::string> out;
         for (const auto& e : fs::directory_iterator(dir))
-            if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path().filename().string());
+            if (e.is_regular_file() && e.path().extension() == ext)
+                out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -89,7 +90,8 @@ TEST_F(Shipped, APlaneAHelicopterWithSwashMixingAndAMultirotor) {
         int num;
         const char* name;
         ModelType type;
-    } expect[] = {{1, "Trainer", MODELTYPE_PLANE}, {2, "Heli 450", MODELTYPE_HELI}, {3, "Quad", MODELTYPE_MULTI}};
+    } expect[] = {
+        {1, "Trainer", MODELTYPE_PLANE}, {2, "Heli 450", MODELTYPE_HELI}, {3, "Quad", MODELTYPE_MULTI}};
     for (const auto& e : expect) {
         CONFIG_ReadModel(static_cast<uint8_t>(e.num));
         EXPECT_STREQ(Model.name, e.name);
@@ -152,7 +154,7 @@ TEST_F(Shipped, TheDefaultLayoutFitsTheScreen) {
     // Each model's own layout too.
     for (int m = 1; m <= 3; m++) {
         char path[32];
-        EXPECT_EQ(CONFIG_ReadLayout(CONFIG_ModelPath(path, static_cast<unsigned>(m))), 1) << m;
+        EXPECT_EQ(CONFIG_ReadLayout(CONFIG_ModelPath(path, sizeof(path), static_cast<unsigned>(m))), 1) << m;
         EXPECT_NE(Model.layout.elem[0].x + Model.layout.elem[0].y, 0u) << m;
     }
 }
@@ -205,7 +207,8 @@ bool pbm_size(const std::string& path, int* w, int* h) {
 
 TEST_F(Shipped, IconsArePbmImagesOfTheRightSize) {
     int w, h;
-    for (const char* icon : {"modelico/heli.pbm", "modelico/plane.pbm", "modelico/multi.pbm", "media/noicon.pbm"}) {
+    for (const char* icon :
+         {"modelico/heli.pbm", "modelico/plane.pbm", "modelico/multi.pbm", "media/noicon.pbm"}) {
         ASSERT_TRUE(pbm_size(icon, &w, &h)) << icon;
         EXPECT_EQ(w, 72) << icon;  // the 6 x 4-unit canvas of the model icon
         EXPECT_EQ(h, 72) << icon;

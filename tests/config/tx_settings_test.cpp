@@ -93,8 +93,8 @@ TEST_F(TxSettings, WrittenAndReadBackGivesTheSameRecord) {
     Transmitter.batt_warning_interval = 60;
     Transmitter.splash_delay = 0;
     for (int i = 0; i < INP_HAS_CALIBRATION; i++)
-        Transmitter.calibration[i] = StickCalibration{static_cast<uint16_t>(4000 + i), static_cast<uint16_t>(100 + i),
-                                                      static_cast<uint16_t>(2000 + i)};
+        Transmitter.calibration[i] = StickCalibration{
+            static_cast<uint16_t>(4000 + i), static_cast<uint16_t>(100 + i), static_cast<uint16_t>(2000 + i)};
     Transmitter.auto_dimmer.timer = 4000000000u;
     Transmitter.auto_dimmer.backlight_dim_value = 2;
     Transmitter.countdown_timer_settings = CountDownTimerSettings{60000, 5000, 65535};
@@ -136,11 +136,12 @@ TEST_F(TxSettings, ReaderRules) {
         {"unknown calibrate key", "[calibrate1]\nmiddle=3\n", 2, [] { return true; }},
         {"Fahrenheit in capitals", "[telemetry]\ntemp=FARENHEIT\nlength=Feet\n", 0,
          [] { return Transmitter.telem == (TELEMUNIT_FAREN | TELEMUNIT_FEET); }},
-        {"the other spelling is Celsius", "[telemetry]\ntemp=fahrenheit\n", 0, [] { return Transmitter.telem == 0; }},
+        {"the other spelling is Celsius", "[telemetry]\ntemp=fahrenheit\n", 0,
+         [] { return Transmitter.telem == 0; }},
         {"bits are never cleared by the reader", "[telemetry]\ntemp=farenheit\ntemp=celcius\n", 0,
          [] { return Transmitter.telem == TELEMUNIT_FAREN; }},
-        {"timer settings", "[countdowntimersettings]\nprealerttime=1000\nprealertinterval=70000\ntimeupinterval=2\n",
-         0,
+        {"timer settings",
+         "[countdowntimersettings]\nprealerttime=1000\nprealertinterval=70000\ntimeupinterval=2\n", 0,
          [] {
              const auto& t = Transmitter.countdown_timer_settings;
              return t.prealert_time == 1000 && t.prealert_interval == static_cast<uint16_t>(70000) &&

@@ -1,5 +1,7 @@
 // The data logger against datalog.bin in a scratch directory: header and
 // record bytes, appending after an existing log, a full file, model changes.
+#include "model/datalog.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "model/datalog.h"
 #include "model/telemetry.h"
 #include "model/timer.h"
 #include "tests/model/model_fixture.h"
@@ -67,8 +68,8 @@ protected:
     static void write_file(const Bytes& content, size_t size = 0) {
         Bytes b = content;
         if (b.size() < size) b.resize(size, 0);
-        std::ofstream("datalog.bin", std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                             static_cast<std::streamsize>(b.size()));
+        std::ofstream("datalog.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     static Bytes read_file() {
         std::ifstream in("datalog.bin", std::ios::binary);
@@ -98,8 +99,9 @@ TEST(DatalogNames, ItemsAndRates) {
         unsigned item;
         const char* name;
     } cases[] = {
-        {0, "Timer1"}, {3, "Timer4"}, {kAil, "AIL"}, {kCh1, "Ch1"}, {kCh1 + 15, "Ch16"},
-        {118, "GPS Coords"}, {119, "GPS Alt."}, {120, "GPS Speed"}, {121, "GPS Time"}, {122, ""}, {255, ""},
+        {0, "Timer1"},       {3, "Timer4"},       {kAil, "AIL"},     {kCh1, "Ch1"},
+        {kCh1 + 15, "Ch16"}, {118, "GPS Coords"}, {119, "GPS Alt."}, {120, "GPS Speed"},
+        {121, "GPS Time"},   {122, ""},           {255, ""},
     };
     for (const auto& c : cases) EXPECT_STREQ(DATALOG_Source(buf, c.item), c.name) << c.item;
     for (unsigned t = 1; t <= 58; t++)
@@ -130,8 +132,8 @@ TEST_F(Datalog, HeaderAndRecordBytes) {
     TELEMETRY_SetType(TELEM_DEVO);
     Model.timers[0].type = TIMER_PERMANENT;
     Model.timers[1].type = TIMER_PERMANENT;
-    TIMER_SetValue(0, 65999);   // 65 s
-    TIMER_SetValue(1, -5000);   // -5 s
+    TIMER_SetValue(0, 65999);      // 65 s
+    TIMER_SetValue(1, -5000);      // -5 s
     Telemetry.value[1] = 0x12345;  // kept to 16 bits
     Telemetry.latitude = 0x01020304;
     Telemetry.longitude = -2;
@@ -145,10 +147,12 @@ TEST_F(Datalog, HeaderAndRecordBytes) {
         Bytes record;  // marker included
     } cases[] = {
         {{kTimer1, kCh1, DLOG_GPSLOC}, 0, {0xFF, 65, 0, 50, 4, 3, 2, 1, 0xFE, 0xFF, 0xFF, 0xFF}},
-        {{kTimer2, kVolt1}, 3,
+        {{kTimer2, kVolt1},
+         3,
          {0xFF, 0xFB, 0xFF, static_cast<uint8_t>(volt1), static_cast<uint8_t>(volt1 >> 8)}},
         {{kAil, kCh1, kCh2}, 4, {0xFF, 0x9C, 50, 0x80}},
-        {{DLOG_GPSALT, DLOG_GPSSPEED, DLOG_GPSTIME}, 1,
+        {{DLOG_GPSALT, DLOG_GPSSPEED, DLOG_GPSTIME},
+         1,
          {0xFF, 0x40, 0xE2, 0x01, 0, 7, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}},
         {{}, 2, {0xFF}},
     };
@@ -157,8 +161,8 @@ TEST_F(Datalog, HeaderAndRecordBytes) {
         select(c.items, c.rate);
         DATALOG_Init();
         raw[AIL] = -10000;
-        raw[CH1] = 5099;       // 50 %, truncated
-        raw[CH1 + 1] = -15000; // -150 %: clamped to -128
+        raw[CH1] = 5099;        // 50 %, truncated
+        raw[CH1 + 1] = -15000;  // -150 %: clamped to -128
         DATALOG_Update();
         Bytes expect = header(c.rate, set_of(c.items));
         append(expect, c.record);
@@ -261,12 +265,14 @@ TEST_F(Datalog, ScanStopsAtTheEndOfTheFile) {
         Bytes content;
     } cases[] = {
         {"all markers", Bytes(64, 0xFF)},
-        {"a record running past the end", [] {
+        {"a record running past the end",
+         [] {
              Bytes b = header(0, set_of({DLOG_GPSLOC, DLOG_GPSTIME}));
              append(b, {0xFF, 1, 2, 3});
              return b;
          }()},
-        {"a header cut by the end", [] {
+        {"a header cut by the end",
+         [] {
              Bytes b(50, 0xFF);
              append(b, {3, 0xEC, 0});
              return b;

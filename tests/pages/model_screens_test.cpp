@@ -29,8 +29,8 @@ using DatalogScreen = ScreenTest;
 
 TEST_F(DatalogScreen, SelectAllThenOneItemOff) {
     // Select: Right to "All", Enter applies it; then Timer1 off.
-    const RunResult r = run_ok(model_menu(DATALOG) + kScreen + downs(3) + "press Right\npress Enter\n" + kScreen +
-                                   "press Down\npress Enter\n" + kScreen + kPowerOff,
+    const RunResult r = run_ok(model_menu(DATALOG) + kScreen + downs(3) + "press Right\npress Enter\n" +
+                                   kScreen + "press Down\npress Enter\n" + kScreen + kPowerOff,
                                3);
     EXPECT_TRUE(shows(r.screens[0], "131072 bytes left"));
     EXPECT_TRUE(shows(line_with(r.screens[0], "Timer1"), "Off"));
@@ -45,16 +45,18 @@ TEST_F(DatalogScreen, SelectAllThenOneItemOff) {
     // Every listed item but Timer1: 4 timers, the 9 DEVO values, 56 sources,
     // 4 GPS fields. Telemetry values the protocol lacks are not taken.
     int sources = 0;
-    for (size_t p = model.find("\nsource="); p != std::string::npos; p = model.find("\nsource=", p + 1)) sources++;
+    for (size_t p = model.find("\nsource="); p != std::string::npos; p = model.find("\nsource=", p + 1))
+        sources++;
     EXPECT_EQ(sources, 4 + 9 + 56 + 4 - 1);
 }
 
 TEST_F(DatalogScreen, ItemsStayWhileLoggingIsOn) {
     write("models/model1.ini", std::string(kPlainModel) + "[datalog]\nswitch=GEAR0\nrate=1 sec\n");
     write("datalog.bin", std::string(4096, '\0'));
-    const RunResult r = run_ok(model_menu(DATALOG) + downs(3) + "press Right\npress Enter\npress Down\npress Enter\n" +
-                                   kScreen + kPowerOff,
-                               1);
+    const RunResult r =
+        run_ok(model_menu(DATALOG) + downs(3) + "press Right\npress Enter\npress Down\npress Enter\n" +
+                   kScreen + kPowerOff,
+               1);
     EXPECT_TRUE(shows(line_with(r.screens[0], "Timer1"), "Off"));
     EXPECT_TRUE(shows(line_with(r.screens[0], "Timer2"), "Off"));
     EXPECT_EQ(ini_value(read("models/model1.ini"), "datalog", "source"), "");
@@ -62,7 +64,8 @@ TEST_F(DatalogScreen, ItemsStayWhileLoggingIsOn) {
 
 TEST_F(DatalogScreen, LogsWhileItsSwitchIsOnAndResetClears) {
     // GEAR0 is on from the start: a header, then a record of Ch1 every second.
-    write("models/model1.ini", std::string(kPlainModel) + "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=Ch1\n");
+    write("models/model1.ini",
+          std::string(kPlainModel) + "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=Ch1\n");
     write("datalog.bin", std::string(4096, '\0'));
     RunResult r = run_ok("wait 3050\npower off\n", 0);
     Bytes log = bytes_of(read("datalog.bin"));
@@ -76,7 +79,8 @@ TEST_F(DatalogScreen, LogsWhileItsSwitchIsOnAndResetClears) {
     }
     EXPECT_GE(records, 3u);
     EXPECT_LE(records, 4u);
-    EXPECT_TRUE(std::all_of(log.begin() + 19 + 2 * static_cast<long>(records), log.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(log.begin() + 19 + 2 * static_cast<long>(records), log.end(),
+                            [](uint8_t b) { return b == 0; }));
 
     // Reset on the screen clears the file; with the switch off it stays empty.
     write("models/model1.ini", std::string(kPlainModel) + "[datalog]\nswitch=None\nrate=1 sec\nsource=Ch1\n");
@@ -100,10 +104,10 @@ TEST_F(TelemetryConfigScreen, AnAlarmIsSetUpAndStored) {
     write("models/model1.ini", devo_model());
     // Value: Right; comparison: Left sets "<=", Right would clear it again;
     // threshold: two steps up.
-    const RunResult r = run_ok(model_menu(TELEMETRY_CONFIG) + kScreen + "press Right\npress Down\npress Left\n" +
-                                   kScreen + "press Right\npress Left\npress Down\npress Right\npress Right\n" +
-                                   kScreen + kPowerOff,
-                               3);
+    const RunResult r =
+        run_ok(model_menu(TELEMETRY_CONFIG) + kScreen + "press Right\npress Down\npress Left\n" + kScreen +
+                   "press Right\npress Left\npress Down\npress Right\npress Right\n" + kScreen + kPowerOff,
+               3);
     EXPECT_TRUE(shows(r.screens[0], "Telemetry config"));
     EXPECT_TRUE(shows(line_with(r.screens[0], "1"), "----"));
     EXPECT_TRUE(shows(line_with(r.screens[1], "Volt1"), "<="));
@@ -121,7 +125,8 @@ using TimerScreen = ScreenTest;
 
 TEST_F(TimerScreen, CountdownToPermanentChangesTheRows) {
     write("models/model1.ini", std::string(kPlainModel) + "[timer1]\ntype=countdown\ntime=60\n");
-    const RunResult r = run_ok(model_menu(TIMERS) + kScreen + "press Right\npress Right\n" + kScreen + kPowerOff, 2);
+    const RunResult r =
+        run_ok(model_menu(TIMERS) + kScreen + "press Right\npress Right\n" + kScreen + kPowerOff, 2);
     for (const char* shown : {"Timer1", "countdown", "Switch", "Reset sw", "Start", "01:00"})
         EXPECT_TRUE(shows(r.screens[0], shown)) << shown;
     EXPECT_FALSE(shows(r.screens[0], "Set to"));
@@ -140,9 +145,11 @@ TEST_F(TimerScreen, SetPermanentTimer) {
         const char* stored;  // "val" afterwards ("" = 0, not written)
     } cases[] = {
         {"3600000", "press Down\npress Right\npress Right\npress Down\npress Enter\n", "10800000"},  // +2 h
-        {"356400000", "press Down\npress Right\npress Right\npress Down\npress Enter\n", ""},       // 99 h + 2 h: 0
-        {"3600000", "", "3600000"},                                                                  // unchanged
-        {"3600000", "press Down\npress Right\npress Down\npress Left\npress Enter\n", "3600000"},     // "Set" 1 h
+        {"356400000", "press Down\npress Right\npress Right\npress Down\npress Enter\n",
+         ""},                        // 99 h + 2 h: 0
+        {"3600000", "", "3600000"},  // unchanged
+        {"3600000", "press Down\npress Right\npress Down\npress Left\npress Enter\n",
+         "3600000"},  // "Set" 1 h
     };
     for (const auto& c : cases) {
         write("models/model1.ini",

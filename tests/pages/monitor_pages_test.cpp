@@ -9,9 +9,9 @@ using ChannelMonitor = ScreenTest;
 using TelemetryMonitor = ScreenTest;
 
 TEST_F(ChannelMonitor, ShowsTheMixerOutputsThenTheInputs) {
-    const RunResult r = run_ok(tx_menu(1) + kScreen + "input AIL 5000\n" + kScreen + "press Right\n" + kScreen +
-                             "press Left\n" + kScreen + "press Exit\n" + kScreen,
-                         5);
+    const RunResult r = run_ok(tx_menu(1) + kScreen + "input AIL 5000\n" + kScreen + "press Right\n" +
+                                   kScreen + "press Left\n" + kScreen + "press Exit\n" + kScreen,
+                               5);
     // Four channels with a template: four items in two rows.
     EXPECT_TRUE(shows(r.screens[0], "Mixer output"));
     EXPECT_TRUE(shows(r.screens[0], "->"));
@@ -42,24 +42,36 @@ TEST_F(ChannelMonitor, ExtendedPpmInputsAreCappedAtEight) {
 
 TEST_F(ChannelMonitor, OpensOnTheMixerOutputsFromTheMenuEveryTime) {
     // Left on the inputs view, leave, come back: the menu opens the outputs.
-    const RunResult r = run_ok(tx_menu(1) + "press Right\nwait 200\npress Exit\nwait 300\npress Enter\n" + kScreen, 1);
+    const RunResult r =
+        run_ok(tx_menu(1) + "press Right\nwait 200\npress Exit\nwait 300\npress Enter\n" + kScreen, 1);
     EXPECT_TRUE(shows(r.screens[0], "Mixer output"));
 }
 
 TEST_F(TelemetryMonitor, WithoutTelemetryOnlyTheMessage) {
-    const RunResult r = run_ok(tx_menu(2) + kScreen + "press Right\n" + kScreen + "press Exit\n" + kScreen, 3);
+    const RunResult r =
+        run_ok(tx_menu(2) + kScreen + "press Right\n" + kScreen + "press Exit\n" + kScreen, 3);
     EXPECT_TRUE(shows(r.screens[0], "Telemetry"));
     EXPECT_TRUE(shows(r.screens[0], "is not supported"));
     EXPECT_EQ(r.screens[1], r.screens[0]);  // Right does nothing
     EXPECT_TRUE(shows(r.screens[2], "Transmitter menu"));
 }
 
+TEST_F(TelemetryMonitor, TelemetryTurnedOff) {
+    std::string model = devo_model();
+    model.replace(model.find("Telemetry=On"), 12, "Telemetry=Off");
+    write("models/model1.ini", model);
+    const RunResult r = run_ok(tx_menu(2) + kScreen + "press Left\n" + kScreen, 2);
+    EXPECT_TRUE(shows(r.screens[0], "is turned off"));
+    EXPECT_EQ(r.screens[1], r.screens[0]);
+}
+
 TEST_F(TelemetryMonitor, DevoLayoutAndTheGpsPage) {
     write("models/model1.ini", devo_model());
     const RunResult r = run_ok(tx_menu(2) + kScreen + "press Right\n" + kScreen + "press Left\n" + kScreen +
-                             "press Exit\n" + kScreen,
-                         4);
-    for (const char* heading : {"Temp", "Volt", "RPM", "->"}) EXPECT_TRUE(shows(r.screens[0], heading)) << heading;
+                                   "press Exit\n" + kScreen,
+                               4);
+    for (const char* heading : {"Temp", "Volt", "RPM", "->"})
+        EXPECT_TRUE(shows(r.screens[0], heading)) << heading;
     EXPECT_TRUE(shows(r.screens[1], "Telemetry monitor"));
     EXPECT_TRUE(shows(r.screens[1], "GPS"));
     EXPECT_TRUE(shows(r.screens[1], "<-"));

@@ -1,9 +1,10 @@
 // The reorder screen in-process, on the toolkit with the real button service.
+#include "pages/reorder_page.h"
+
 #include <string>
 #include <vector>
 
 #include "pages/pages.h"
-#include "pages/reorder_page.h"
 #include "tests/gui/gui_fixture.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(Reorder, FillsTheListUpToTheCapacity) {
     EXPECT_EQ(items(5), (std::vector<uint8_t>{1, 2, 3, 0, 0}));
     EXPECT_EQ(list[5], 0xEE);
     EXPECT_EQ(PAGE_GetModal(), 1);
-    EXPECT_EQ(Row(0).substr(0, 2), "^U");  // "Up" selected
+    EXPECT_EQ(At(2, 0, 2), "^U");  // "Up" selected
 }
 
 TEST_F(Reorder, UpAndDownMoveTheCurrentEntry) {
@@ -90,7 +91,7 @@ TEST_F(Reorder, InsertAndDeleteWithinTheCapacity) {
     EXPECT_EQ(items(4), (std::vector<uint8_t>{REORDER_BLANK, REORDER_BLANK, 1, 2}));
     Tap(BUT_ENTER);  // full
     EXPECT_EQ(items(4), (std::vector<uint8_t>{REORDER_BLANK, REORDER_BLANK, 1, 2}));
-    Tap(BUT_DOWN);   // "-": removes A (the mark's entry)
+    Tap(BUT_DOWN);  // "-": removes A (the mark's entry)
     Tap(BUT_ENTER);
     EXPECT_EQ(items(4), (std::vector<uint8_t>{REORDER_BLANK, REORDER_BLANK, 2, 0}));
     for (int i = 0; i < 5; i++) Tap(BUT_ENTER);
@@ -110,7 +111,7 @@ TEST_F(Reorder, CopySourceStaysInRange) {
     show(3, 0);
     select(2);  // the copy-source selector: Left counts up, Right down
     for (int i = 0; i < 6; i++) Tap(BUT_LEFT);
-    Tap(BUT_DOWN);   // "Copy To" over the current entry (A)
+    Tap(BUT_DOWN);  // "Copy To" over the current entry (A)
     Tap(BUT_ENTER);
     EXPECT_EQ(items(3), (std::vector<uint8_t>{3, 2, 3}));
     Tap(BUT_UP);
@@ -129,7 +130,7 @@ TEST_F(Reorder, CopySourceStaysInRange) {
 TEST_F(Reorder, MarkStaysOnTheFilledPart) {
     show(2, 5);
     for (int i = 0; i < 4; i++) Tap(BUT_RIGHT);  // past B into the empty slots
-    Tap(BUT_ENTER);  // "Up" moves B, where the mark went back to
+    Tap(BUT_ENTER);                              // "Up" moves B, where the mark went back to
     EXPECT_EQ(items(5), (std::vector<uint8_t>{2, 1, 0, 0, 0}));
 }
 
@@ -149,7 +150,8 @@ TEST_F(Reorder, AtMostTheItemsABytesCanName) {
     show(255, 255);
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[253], 254);
-    EXPECT_EQ(list[254], 0);  // not 255, the blank marker
+    EXPECT_EQ(list[254], 0xEE);  // item 255 would read as the blank marker: not used
+    for (int i = 0; i < 254; i++) ASSERT_NE(list[i], REORDER_BLANK);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ inline std::string model_menu(int row) {
 // Entry `row` of the transmitter menu (Transmitter config, Channel monitor,
 // Telemetry monitor, Range Test).
 inline std::string tx_menu(int row) {
-    return std::string(kStart) + "press Down\npress Enter\nwait 300\n" + downs(row) + "press Enter\nwait 300\n";
+    return std::string(kStart) + "press Down\npress Enter\nwait 300\n" + downs(row) +
+           "press Enter\nwait 300\n";
 }
 inline const char* const kScreen = "wait 300\nscreen\n";
 
@@ -97,7 +98,8 @@ inline std::string ini_value(const std::string& text, const std::string& section
             continue;
         }
         const size_t eq = line.find('=');
-        if (eq != std::string::npos && current == section && line.substr(0, eq) == key) return line.substr(eq + 1);
+        if (eq != std::string::npos && current == section && line.substr(0, eq) == key)
+            return line.substr(eq + 1);
     }
     return "";
 }

@@ -8,7 +8,8 @@ namespace {
 const std::string kPowerOff = "wait 200\npower off\n";
 // Main menu rows.
 const std::string kUsb = std::string(kStart) + "press Down\npress Down\npress Enter\nwait 300\n";
-const std::string kAbout = std::string(kStart) + "press Down\npress Down\npress Down\npress Enter\nwait 300\n";
+const std::string kAbout =
+    std::string(kStart) + "press Down\npress Down\npress Down\npress Enter\nwait 300\n";
 // Rows of the configuration page, as the selection walks them.
 constexpr int LANGUAGE = 0, STICK_MODE = 1, STICKS = 2, BATT_ALARM = 6, DIMMER_TIME = 11;
 
@@ -34,9 +35,10 @@ TEST_F(TxConfigScreen, StickModeAndBatteryAlarmReachTxIni) {
 
 TEST_F(TxConfigScreen, DimmerTimeOffLocksTheTarget) {
     write("tx.ini", kTxIni);
-    const RunResult r = run_ok(tx_menu(0) + downs(DIMMER_TIME) + "press Left\npress Left\npress Left\npress Left\n" +
-                                   "press Down\npress Left\npress Left\n" + kScreen + kPowerOff,
-                               1);
+    const RunResult r =
+        run_ok(tx_menu(0) + downs(DIMMER_TIME) + "press Left\npress Left\npress Left\npress Left\n" +
+                   "press Down\npress Left\npress Left\n" + kScreen + kPowerOff,
+               1);
     EXPECT_TRUE(shows(line_with(r.screens[0], "Dimmer time"), "Off"));
     EXPECT_TRUE(shows(line_with(r.screens[0], "Dimmer target"), "5"));
     const std::string tx = read("tx.ini");
@@ -47,7 +49,8 @@ TEST_F(TxConfigScreen, DimmerTimeOffLocksTheTarget) {
 // ---- calibration --------------------------------------------------------------
 using Calibration = ScreenTest;
 const std::string kCalibrate = tx_menu(0) + downs(STICKS) + "press Enter\nwait 500\n";
-const std::string kMoveSticks = "input AIL 9000\nwait 100\ninput AIL -9000\nwait 100\ninput AIL 0\nwait 100\n";
+const std::string kMoveSticks =
+    "input AIL 9000\nwait 100\ninput AIL -9000\nwait 100\ninput AIL 0\nwait 100\n";
 
 TEST_F(Calibration, KeepsOrRestores) {
     const struct {
@@ -55,16 +58,18 @@ TEST_F(Calibration, KeepsOrRestores) {
         std::string keys;
         bool kept;
     } cases[] = {
-        {"Exit before the extremes", "press Enter\nwait 200\n" + kMoveSticks + "press Exit\nwait 300\n", false},
+        {"Exit before the extremes", "press Enter\nwait 200\n" + kMoveSticks + "press Exit\nwait 300\n",
+         false},
         {"Exit at once", "press Exit\nwait 300\n", false},
-        {"done, then Enter", "press Enter\nwait 200\n" + kMoveSticks + "press Enter\nwait 200\npress Enter\nwait 300\n",
-         true},
-        {"done, then Exit", "press Enter\nwait 200\n" + kMoveSticks + "press Enter\nwait 200\npress Exit\nwait 300\n",
-         true},
+        {"done, then Enter",
+         "press Enter\nwait 200\n" + kMoveSticks + "press Enter\nwait 200\npress Enter\nwait 300\n", true},
+        {"done, then Exit",
+         "press Enter\nwait 200\n" + kMoveSticks + "press Enter\nwait 200\npress Exit\nwait 300\n", true},
     };
     for (const auto& c : cases) {
         write("tx.ini", kTxIni);
-        const RunResult r = run_ok(kCalibrate + "screen\n" + c.keys + "screen\n" + "press Down\n" + kPowerOff, 2);
+        const RunResult r =
+            run_ok(kCalibrate + "screen\n" + c.keys + "screen\n" + "press Down\n" + kPowerOff, 2);
         EXPECT_TRUE(shows(r.screens[0], "Center all")) << c.what;
         EXPECT_TRUE(shows(r.screens[1], "Configure")) << c.what;
         const std::string tx = read("tx.ini");
@@ -81,9 +86,10 @@ TEST_F(Calibration, KeepsOrRestores) {
 
 TEST_F(Calibration, PowerOffRestoresThenSaves) {
     write("tx.ini", kTxIni);
-    const RunResult r = run_ok(tx_menu(0) + downs(STICK_MODE) + "press Right\npress Down\npress Enter\nwait 500\n" +
-                                   "press Enter\nwait 200\n" + kMoveSticks + "screen\npower off\n",
-                               1);
+    const RunResult r =
+        run_ok(tx_menu(0) + downs(STICK_MODE) + "press Right\npress Down\npress Enter\nwait 500\n" +
+                   "press Enter\nwait 200\n" + kMoveSticks + "screen\npower off\n",
+               1);
     EXPECT_TRUE(shows(r.screens[0], "Move sticks and knobs"));
     const std::string tx = read("tx.ini");
     EXPECT_EQ(ini_value(tx, "", "mode"), "3");  // saved as at any power-off
@@ -95,14 +101,16 @@ TEST_F(Calibration, PowerOffRestoresThenSaves) {
 using LanguageList = ScreenTest;
 
 TEST_F(LanguageList, ChooseOrLeave) {
-    RunResult r = run_ok(tx_menu(0) + "press Enter\n" + kScreen + "press Down\npress Enter\n" + kScreen + kPowerOff, 2);
+    RunResult r =
+        run_ok(tx_menu(0) + "press Enter\n" + kScreen + "press Down\npress Enter\n" + kScreen + kPowerOff, 2);
     EXPECT_TRUE(shows(r.screens[0], "Press ENT to change"));
     EXPECT_TRUE(shows(r.screens[0], "English"));
     EXPECT_EQ(ini_value(read("tx.ini"), "", "language"), "1");
 
     fs::remove(files / "tx.ini");
     // Exit leaves the language; a stick-mode change gets tx.ini written.
-    r = run_ok(tx_menu(0) + "press Enter\npress Down\npress Exit\n" + kScreen + "press Down\npress Right\n" + kPowerOff,
+    r = run_ok(tx_menu(0) + "press Enter\npress Down\npress Exit\n" + kScreen + "press Down\npress Right\n" +
+                   kPowerOff,
                1);
     EXPECT_TRUE(shows(r.screens[0], "Configure"));
     const std::string tx = read("tx.ini");
@@ -115,10 +123,9 @@ using RangeTest = ScreenTest;
 
 TEST_F(RangeTest, ReducedPowerNeverSaved) {
     write("models/model1.ini", devo_model());
-    const RunResult r =
-        run_ok(tx_menu(3) + kScreen + "press Enter\n" + kScreen + "press Enter\n" + kScreen + "press Enter\n" + kScreen +
-                   "power off\n",
-               4);
+    const RunResult r = run_ok(tx_menu(3) + kScreen + "press Enter\n" + kScreen + "press Enter\n" + kScreen +
+                                   "press Enter\n" + kScreen + "power off\n",
+                               4);
     EXPECT_TRUE(shows(r.screens[0], "Range Test"));
     EXPECT_TRUE(shows(r.screens[0], "Press ENT to start test."));
     EXPECT_TRUE(shows(r.screens[1], "Power reduced to 100uW"));
@@ -131,7 +138,8 @@ TEST_F(RangeTest, ReducedPowerNeverSaved) {
 }
 
 TEST_F(RangeTest, NotPossibleWithoutAnAmplifier) {
-    const RunResult r = run_ok(tx_menu(3) + kScreen + "press Enter\n" + kScreen + "press Exit\n" + kScreen, 3);
+    const RunResult r =
+        run_ok(tx_menu(3) + kScreen + "press Enter\n" + kScreen + "press Exit\n" + kScreen, 3);
     EXPECT_TRUE(shows(r.screens[0], "No range test possible."));
     EXPECT_EQ(r.screens[1], r.screens[0]);
     EXPECT_TRUE(shows(r.screens[2], "Transmitter menu"));
@@ -152,7 +160,8 @@ TEST_F(SystemScreens, AboutShowsTheVersion) {
 TEST_F(SystemScreens, UsbDriveOnUntilEnterAgain) {
     // While the drive is on the firmware waits for Enter; the model file is
     // read again afterwards, so a change the host made is taken.
-    const RunResult r = run_ok(kUsb + kScreen + "press Enter\n" + kScreen + "press Enter\n" + kScreen + kPowerOff, 3);
+    const RunResult r =
+        run_ok(kUsb + kScreen + "press Enter\n" + kScreen + "press Enter\n" + kScreen + kPowerOff, 3);
     EXPECT_TRUE(shows(r.screens[0], "Press ENT to turn"));
     EXPECT_TRUE(shows(r.screens[0], "USB drive On"));
     EXPECT_TRUE(shows(r.screens[1], "USB drive Off"));

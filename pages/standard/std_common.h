@@ -1,0 +1,25 @@
+// What the standard-mode screens share: channel and mode names, the lines of
+// one standard channel (one per switch position) and the invalid-model text.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/gui.h"
+#include "model/records.h"
+
+constexpr int STDMIX_MAX_LINES = 4;  // a flight-mode switch's three lines and the hold line
+
+// 0 "Normal", 1 "Idle Up 1", 2 "Idle Up 2", otherwise "Thr hold".
+const char* STDMIX_ModeName(int mode);
+// "3-THR" for the channels the protocol orders, "6-PIT", then "7-AUX2" ...
+// (`data`: the channel number from 0).
+const char* STDMIX_channelname_cb(GuiObject* obj, const void* data);
+// Positions of the switch whose position `sw` is; a non-switch counts one.
+int STDMIX_NumPositions(uint8_t sw);
+// The model's lines of slot `slot` in list order (they stay where they are
+// until the list is changed); the count, at most `max`.
+int STDMIX_Lines(uint8_t slot, Mixer** out, int max);
+// The page's only content when its lines do not have the standard shape.
+void STDMIX_ShowInvalid(GuiLabel* label);
+// A header that leaves the rest of the top row to the page's own objects.
+void STDMIX_ShowShortHeader(const char* title, uint8_t width);
