@@ -42,6 +42,22 @@ uint64_t weighted(const Span& s, const T* first, size_t stride) {
 
 void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h) {
     if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return;
+    if (src_w == 2 * dst_w && src_h == 2 * dst_h) {
+        // The window's own size: each output pixel is the mean of one 2 x 2
+        // block, rounded as the general case rounds. Runs on every repaint.
+        const size_t stride = static_cast<size_t>(src_w) * 3;
+        for (int j = 0; j < dst_h; j++) {
+            const uint8_t* top = src + static_cast<size_t>(2 * j) * stride;
+            const uint8_t* bottom = top + stride;
+            uint8_t* out = dst + static_cast<size_t>(j) * dst_w * 3;
+            for (int i = 0; i < dst_w * 3; i += 3)
+                for (int ch = 0; ch < 3; ch++) {
+                    const int x = 2 * i + ch;
+                    out[i + ch] = static_cast<uint8_t>((top[x] + top[x + 3] + bottom[x] + bottom[x + 3] + 2) / 4);
+                }
+        }
+        return;
+    }
     const std::vector<Span> across = spans(src_w, dst_w), down = spans(src_h, dst_h);
     // Horizontal sums, undivided, so the only rounding is the last one.
     std::vector<uint64_t> rows(static_cast<size_t>(src_h) * dst_w * 3);
