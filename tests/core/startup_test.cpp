@@ -11,8 +11,7 @@
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "model/records.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/headless_run.h"
 
 namespace {
 std::jmp_buf back_to_test;
@@ -46,15 +45,8 @@ void on_exit(int status) {
 
 class Firmware : public ::testing::Test {
 protected:
-    fs::path old, root;
+    txtest::FileSystemCopy files{true};
     void SetUp() override {
-        old = fs::current_path();
-        char tmpl[] = "/tmp/txemu-fw-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", root / "filesystem/vevid12a-DOR",
-                 fs::copy_options::recursive);
-        fs::current_path(root);
         idle_calls = 0;
         exit_status = -1;
         HEADLESS_Reset(1000);
@@ -64,8 +56,6 @@ protected:
     void TearDown() override {
         HEADLESS_SetIdle(nullptr);
         HEADLESS_SetExit(nullptr);
-        fs::current_path(old);
-        fs::remove_all(root);
     }
     int run_firmware() {
         const int how = setjmp(back_to_test);

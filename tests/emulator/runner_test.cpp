@@ -1,6 +1,8 @@
 // txemu-headless end to end: script errors, channels, power-off, determinism.
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_run.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,41 +14,14 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct RunResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using txtest::RunResult;
 
 // Runs the runner on a fresh copy of the shipped file system.
 class Runner : public ::testing::Test {
 protected:
-    fs::path root;
-    void SetUp() override {
-        char tmpl[] = "/tmp/txemu-run-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", root / "filesystem/vevid12a-DOR",
-                 fs::copy_options::recursive);
-    }
-    void TearDown() override { fs::remove_all(root); }
-
+    txtest::FileSystemCopy files;
     RunResult run(const std::string& script, const fs::path& where = {}) {
-        const fs::path script_file = root / "script.txt";
-        std::ofstream(script_file) << script;
-        const std::string cmd = std::string("cd ") + (where.empty() ? root : where).string() + " && " +
-                                TX_HEADLESS_BIN + " " + script_file.string() + " 2>" +
-                                (root / "err.txt").string();
-        RunResult r{};
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(root / "err.txt");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        return r;
+        return txtest::RunHeadless(files, script, where);
     }
 };
 
@@ -101,7 +76,7 @@ TEST_F(Runner, PowerOffEndsThroughTheFirmware) {
 }
 
 TEST_F(Runner, WithoutTheFileSystemItWaitsInUsbModeForPowerOff) {
-    const fs::path empty = root / "empty";
+    const fs::path empty = files.root() / "empty";
     fs::create_directories(empty);
     EXPECT_EQ(run("wait 500\npower off\n", empty).status, 0);
     // Nothing was written where there was no file system.

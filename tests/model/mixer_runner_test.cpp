@@ -1,6 +1,8 @@
 // The whole firmware through txemu-headless: a model file with a few lines,
 // inputs set by the script, the channels printed by `channels`.
 #include <gtest/gtest.h>
+
+#include "tests/support/headless_run.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -65,32 +67,15 @@ step=10
 
 class MixerRunner : public ::testing::Test {
 protected:
-    fs::path root;
-    void SetUp() override {
-        char tmpl[] = "/tmp/txemu-mixer-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", root / "filesystem/vevid12a-DOR",
-                 fs::copy_options::recursive);
-        std::ofstream(root / "filesystem/vevid12a-DOR/models/model1.ini") << MODEL;
-    }
-    void TearDown() override { fs::remove_all(root); }
+    txtest::FileSystemCopy files;
+    void SetUp() override { files.Write("models/model1.ini", MODEL); }
 
-    void stick_mode(int mode) {
-        std::ofstream(root / "filesystem/vevid12a-DOR/tx.ini") << "current_model=1\nmode=" << mode << "\n";
-    }
+    void stick_mode(int mode) { files.Write("tx.ini", "current_model=1\nmode=" + std::to_string(mode) + "\n"); }
     // The runner's standard output; its exit status must be 0.
     std::string run(const std::string& script) {
-        std::ofstream(root / "script.txt") << script;
-        const std::string cmd = "cd " + root.string() + " && " + TX_HEADLESS_BIN + " script.txt 2>/dev/null";
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        const int st = pclose(p);
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << script;
-        return out;
+        const txtest::RunResult r = txtest::RunHeadless(files, script);
+        EXPECT_EQ(r.status, 0) << script << r.err;
+        return r.out;
     }
 };
 

@@ -25,6 +25,7 @@
 #include "gui/gui.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
+#include "tests/support/headless_run.h"
 
 namespace pagetest {
 namespace fs = std::filesystem;
@@ -54,39 +55,12 @@ inline std::string ScreenLine(const std::string& screen, int y) {
     return line;
 }
 
-inline std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using txtest::ReadFile;
 
 // A temporary copy of filesystem/vevid12a-DOR, entered for the test.
-class FileSystemCopy {
+class FileSystemCopy : public txtest::FileSystemCopy {
 public:
-    FileSystemCopy() {
-        old_ = fs::current_path();
-        char tmpl[] = "/tmp/txemu-pages-XXXXXX";
-        root_ = mkdtemp(tmpl);
-        fs::create_directories(root_ / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", dir(), fs::copy_options::recursive);
-        fs::current_path(root_);
-    }
-    ~FileSystemCopy() {
-        fs::current_path(old_);
-        fs::remove_all(root_);
-    }
-    const fs::path& root() const { return root_; }
-    fs::path dir() const { return root_ / "filesystem/vevid12a-DOR"; }
-    void Write(const std::string& rel, const std::string& text) const {
-        fs::create_directories((dir() / rel).parent_path());
-        std::ofstream(dir() / rel) << text;
-    }
-    std::string Read(const std::string& rel) const { return ReadFile(dir() / rel); }
-    bool Exists(const std::string& rel) const { return fs::exists(dir() / rel); }
-
-private:
-    fs::path old_, root_;
+    FileSystemCopy() : txtest::FileSystemCopy(true) {}
 };
 
 // ---- in this process ----------------------------------------------------------
@@ -202,20 +176,12 @@ struct HeadlessResult {
 };
 
 inline HeadlessResult RunHeadless(const FileSystemCopy& files, const std::string& script) {
-    const fs::path path = files.root() / "script.txt";
-    std::ofstream(path) << script;
-    const std::string cmd = std::string(TX_HEADLESS_BIN) + " --root " + files.root().string() + " " +
-                            path.string() + " 2>&1";
+    const txtest::RunResult run = txtest::RunHeadless(files, script);
     HeadlessResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = run.status;
+    r.out = run.out + run.err;
     // Screens are 26 lines each; the runner prints nothing else for them.
-    std::istringstream in(r.out);
+    std::istringstream in(run.out);
     std::string line, screen;
     int lines = 0;
     while (std::getline(in, line)) {

@@ -2,6 +2,8 @@
 // `trace` log holds one well-formed line per bus transaction, and the DEVO
 // packets in it follow their layout, timing and hop sequence.
 #include <gtest/gtest.h>
+
+#include "tests/support/headless_run.h"
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -56,24 +58,16 @@ bool parse_line(const std::string& s, Line& l) {
 
 class DevoTrace : public ::testing::Test {
 protected:
-    fs::path root;
+    txtest::FileSystemCopy files;
     void SetUp() override {
-        char tmpl[] = "/tmp/txemu-devo-XXXXXX";
-        root = mkdtemp(tmpl);
-        fs::create_directories(root / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", root / "filesystem/vevid12a-DOR",
-                 fs::copy_options::recursive);
-        std::ofstream(root / "filesystem/vevid12a-DOR/models/model1.ini")
-            << "[radio]\nprotocol=DEVO\nnum_channels=8\nfixed_id=1193046\n";
+        files.Write("models/model1.ini", "[radio]\nprotocol=DEVO\nnum_channels=8\nfixed_id=1193046\n");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::vector<Line> Trace(uint32_t ms) {
-        const fs::path trace = root / "trace.txt";
-        std::ofstream(root / "script.txt") << "trace " << trace.string() << "\nwait " << ms << "\n";
-        const std::string cmd = "cd " + root.string() + " && " + TX_HEADLESS_BIN + " script.txt 2>/dev/null";
-        const int st = std::system(cmd.c_str());
-        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+        const fs::path trace = files.root() / "trace.txt";
+        const txtest::RunResult r =
+            txtest::RunHeadless(files, "trace " + trace.string() + "\nwait " + std::to_string(ms) + "\n");
+        EXPECT_EQ(r.status, 0) << r.err;
         std::vector<Line> lines;
         std::ifstream in(trace);
         std::string s;

@@ -1,0 +1,83 @@
+// What firmware-in-the-loop tests share: a temporary copy of the shipped file
+// system (the shipped one is never changed), and txemu-headless run on it
+// with a script.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace txtest {
+namespace fs = std::filesystem;
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A temporary directory holding filesystem/vevid12a-DOR copied from the
+// source tree; `enter` makes it the current directory for the test's life.
+class FileSystemCopy {
+public:
+    explicit FileSystemCopy(bool enter = false) : entered_(enter) {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/txemu-test-XXXXXX";
+        root_ = mkdtemp(tmpl);
+        fs::create_directories(root_ / "filesystem");
+        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", dir(), fs::copy_options::recursive);
+        if (entered_) fs::current_path(root_);
+    }
+    ~FileSystemCopy() {
+        if (entered_) fs::current_path(old_);
+        fs::remove_all(root_);
+    }
+    FileSystemCopy(const FileSystemCopy&) = delete;
+    FileSystemCopy& operator=(const FileSystemCopy&) = delete;
+
+    const fs::path& root() const { return root_; }
+    fs::path dir() const { return root_ / "filesystem/vevid12a-DOR"; }
+    void Write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir() / rel).parent_path());
+        std::ofstream(dir() / rel) << text;
+    }
+    std::string Read(const std::string& rel) const { return ReadFile(dir() / rel); }
+    bool Exists(const std::string& rel) const { return fs::exists(dir() / rel); }
+
+private:
+    bool entered_;
+    fs::path old_, root_;
+};
+
+struct RunResult {
+    int status = -1;  // the runner's exit status; -1 if it did not exit
+    std::string out;  // its standard output
+    std::string err;  // its standard error
+};
+
+// Runs txemu-headless in `where` (default: the copy's root) on `script`.
+inline RunResult RunHeadless(const FileSystemCopy& files, const std::string& script,
+                             const fs::path& where = {}) {
+    const fs::path script_file = files.root() / "script.txt";
+    const fs::path err_file = files.root() / "stderr.txt";
+    std::ofstream(script_file) << script;
+    const std::string cmd = "cd " + (where.empty() ? files.root() : where).string() + " && " +
+                            TX_HEADLESS_BIN + " " + script_file.string() + " 2>" + err_file.string();
+    RunResult r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = ReadFile(err_file);
+    return r;
+}
+}  // namespace txtest
