@@ -77,9 +77,14 @@ void EMU_SetSwitch(EmuSwitch sw, int position) {
 void EMU_SetPowerDown() { powerdown.store(1); }
 bool EMU_PowerDown() { return powerdown.load() != 0; }
 
+// The window's read-outs label the four sticks by their place on the handset.
+constexpr std::array<const char*, 4> stick_names = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
+
 int EMU_AnalogByName(const char* name) {
     for (size_t i = 0; i < analog_names.size(); i++)
         if (strcasecmp(name, analog_names[i]) == 0) return static_cast<int>(i) + 1;
+    for (size_t i = 0; i < stick_names.size(); i++)
+        if (strcasecmp(name, stick_names[i]) == 0) return static_cast<int>(i) + 1;
     return -1;
 }
 

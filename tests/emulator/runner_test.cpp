@@ -59,6 +59,16 @@ TEST_F(Runner, ChannelsPrintSixteenValues) {
     EXPECT_EQ(r.out.back(), '\n');
 }
 
+TEST_F(Runner, SticksAnswerToTheirFunctionAndToTheirReadOutName) {
+    // Input 3 is THR, read-out RIGHT_V; input 4 is RUD, read-out LEFT_H.
+    const RunResult a = run("wait 300\ninput THR 4000\ninput LEFT_H 2000\nwait 50\nchannels\n");
+    const RunResult b = run("wait 300\ninput right_v 4000\ninput RUD 2000\nwait 50\nchannels\n");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    const RunResult c = run("wait 300\nwait 50\nchannels\n");
+    EXPECT_NE(a.out, c.out);
+}
+
 TEST_F(Runner, SameScriptSameOutput) {
     const std::string script =
         "wait 300\ninput AIL 3000\nswitch MIX 2 # a comment\nwait 50\nchannels\n"
