@@ -52,7 +52,7 @@ int read_element(int type, const char* value) {
     int32_t n[MAX_ELEM_NUMBERS] = {};
     const char* name = value;
     const int count = parse_number_list(value, n, MAX_ELEM_NUMBERS, &name);
-    if (count < 2) return 0;
+    if (count < 2) return 1;  // no place: the line is ignored
     LayoutElement e{};
     e.x = static_cast<uint32_t>(n[0]) & 0x1FF;
     e.y = static_cast<uint32_t>(n[1]) & 0x1FF;

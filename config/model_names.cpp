@@ -63,9 +63,15 @@ uint8_t get_source(const char* name) {
 }
 
 uint8_t get_abbrev_switch(const char* name) {
+    // The writer prints an inverted switch with "!", as it does every source.
+    uint8_t inverted = 0;
+    if (name[0] == '!') {
+        inverted = SRC_INVERT;
+        name++;
+    }
     char buf[NAME_BUF];
-    for (unsigned i = 0; i <= NUM_SOURCES; i++)
-        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name)) return static_cast<uint8_t>(i);
+    for (unsigned i = 1; i <= NUM_SOURCES; i++)
+        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name)) return static_cast<uint8_t>(i | inverted);
     return 0;
 }
 

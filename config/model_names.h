@@ -33,7 +33,8 @@ int name_index(const char* name, const char* const (&table)[N]) {
 // A source value: a source name (as written), a stick name or an older alias,
 // optionally after "!" (inverted). 0 when nothing matches.
 uint8_t get_source(const char* name);
-// The first source 0..56 whose abbreviated switch name is `name`, or 0.
+// The first source 1..56 whose abbreviated switch name is `name` (bit 7 set
+// after a leading "!"), or 0.
 uint8_t get_abbrev_switch(const char* name);
 // Button number by name, or 0.
 uint8_t get_button(const char* name);

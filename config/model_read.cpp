@@ -24,8 +24,6 @@ namespace {
 constexpr size_t MODEL_NAME_MAX = 22;
 constexpr size_t VIRTNAME_MAX = 9;
 constexpr uint8_t PPMIN_COUNT_MASK = 0x3F;
-// A trim's switch slots are the six sources from its switch on.
-constexpr unsigned TRIM_SW_MAX = NUM_SOURCES - (NUM_TRIM_ELEMS - 1);
 
 uint8_t auto_map;
 
@@ -122,7 +120,7 @@ int protocol_opts(const char* name, const char* value) {
     const ProtoOptionTable table = PROTOCOL_GetOptions();
     if (!table) return 1;
     ProtoOptionInfo info;
-    for (int i = 0; PROTOCOL_OptionInfo(table, i, &info); i++) {
+    for (int i = 0; i < NUM_PROTO_OPTS && PROTOCOL_OptionInfo(table, i, &info); i++) {
         if (!map_equal(info.name, name)) continue;
         if (info.numeric) {
             Model.protocol_opts[i] = static_cast<int16_t>(num(value));
@@ -257,12 +255,8 @@ int trim(int idx, const char* name, const char* value) {
     if (is(name, "pos")) return t.pos = get_button(value), 1;
     if (is(name, "neg")) return t.neg = get_button(value), 1;
     if (is(name, "step")) return t.step = static_cast<uint8_t>(num(value)), 1;
-    if (is(name, "switch")) {
-        const uint8_t sw = get_abbrev_switch(value);
-        if (sw > TRIM_SW_MAX) return 0;  // its value slots would run past the sources
-        t.sw = sw;
-        return 1;
-    }
+    // The mixer stops at the last source when it looks for the switch's position.
+    if (is(name, "switch")) return t.sw = get_abbrev_switch(value), 1;
     if (is(name, "value")) {
         int32_t v[NUM_TRIM_ELEMS];
         for (int i = 0; i < NUM_TRIM_ELEMS; i++) v[i] = t.value[i];

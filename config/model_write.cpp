@@ -94,7 +94,7 @@ void write_radio(FILE* fh, Names& n) {
     ProtoOptionInfo info;
     if (!table || !PROTOCOL_OptionInfo(table, 0, &info)) return;
     tfp_fprintf(fh, "[%s]\n", "protocol_opts");
-    for (int i = 0; PROTOCOL_OptionInfo(table, i, &info); i++) {
+    for (int i = 0; i < NUM_PROTO_OPTS && PROTOCOL_OptionInfo(table, i, &info); i++) {
         const int v = Model.protocol_opts[i];
         if (info.numeric)
             tfp_fprintf(fh, "%s=%d\n", info.name, v);

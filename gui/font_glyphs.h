@@ -90,15 +90,15 @@ inline constexpr std::string_view ascii_sheet = R"(
 
 // The symbols and letters that are not composed: in the order of `symbol_chars`.
 inline constexpr std::string_view symbol_sheet = R"(
-..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..#.. ..#..
-..... ....# #.... ..... ..... #...# ..#.. ..#.. .###. .##.. #.... ..##. ..... ..... .#.#. .#.#.
-..... ...## ##... ..... ..... .#.#. ..... .###. ###.# #..#. #..#. .#..# ..#.. ..... ..#.. ..#..
-..... ..### ###.. ..#.. ##### ##### ..#.. #.#.# ##.## .##.. #.#.. .#... ..... .##.. .###. .#.#.
-..#.. .#### ####. .###. .###. ..#.. .#... #.#.. ###.# ..... .#... ###.. ##### ..#.. ....# #...#
-..... ..### ###.. ##### ..#.. ##### #.... #.#.# ##.## ..... #.##. .#... ..... ..#.. .#### #####
-..... ...## ##... ..... ..... ..#.. #...# .###. .###. ..... ...#. .#..# ..#.. ..#.. #...# #...#
-..... ....# #.... ..... ..... ..#.. .###. ..#.. ..... ..... ..##. ##### ..... .###. .#### #...#
-..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .....
+..... ..... ..... ..... ..... ..... ..... ..... ..... ..... .#... ..... ..... ..... ..#.. ..#..
+..... ....# #.... ..... ..... #...# ..#.. ..#.. .###. .##.. ##... ..##. ..... ..... .#.#. .#.#.
+..... ...## ##... ..... ..... .#.#. ..... .###. #..## #..#. .#... .#..# ..#.. ..... ..#.. ..#..
+..... ..### ###.. ..#.. ##### ##### ..#.. #.#.# #.#.# .##.. .#..# .#... ..... .##.. .###. .#.#.
+..#.. .#### ####. .###. .###. ..#.. .#... #.#.. #..## ..... ...#. ###.. ##### ..#.. ....# #...#
+..... ..### ###.. ##### ..#.. ##### #.... #.#.# #.#.# ..... ..#.. .#... ..... ..#.. .#### #####
+..... ...## ##... ..... ..... ..#.. #...# .###. #.#.# ..... .#.## .#..# ..#.. ..#.. #...# #...#
+..... ....# #.... ..... ..... ..#.. .###. ..#.. .###. ..... #...# ##### ..... .###. .#### #...#
+..... ..... ..... ..... ..... ..... ..... ..... ..... ..... ...## ..... ..... ..... ..... .....
 )";
 
 inline constexpr std::array<char32_t, 16> symbol_chars = {
@@ -224,9 +224,25 @@ constexpr bool find_plain(char32_t ch, Master& out) {
     return false;
 }
 
-// Lower case has room above its x-height (rows 0-2). A capital gives up one
-// of two equal neighbouring rows of its body so that the accent fits above.
-constexpr Master compose(const Master& base, bool capital, Accent accent) {
+// Removes one of two equal neighbouring rows of the body rows first..7 (the
+// first such pair; row `first` when there is none) by moving the rows above
+// it down one: the body then starts at first + 1.
+constexpr void squeeze(Master& g, int first) {
+    int drop = first;
+    for (int r = first + 1; r <= 7; r++)
+        if (g.rows[r] == g.rows[r - 1]) {
+            drop = r;
+            break;
+        }
+    for (int r = drop; r > first; r--) g.rows[r] = g.rows[r - 1];
+    g.rows[first] = 0;
+}
+
+// Lower case has room above its x-height (rows 0-2). A capital gives up
+// equal neighbouring rows of its body so that the accent fits above with a
+// clear row between them: an accent that touches the letter reads as part
+// of it (a circumflex on O makes a drop, a tilde on A a crown).
+constexpr Master compose(const Master& base, const Master& lower, bool capital, Accent accent) {
     Master g = base;
     if (accent == Accent::Cedilla) {
         g.rows[8] = 0b01100;  // ..##.
@@ -234,18 +250,17 @@ constexpr Master compose(const Master& base, bool capital, Accent accent) {
     }
     Master a = accents[static_cast<int>(accent)];
     if (capital) {
-        int drop = 2;
-        for (int r = 2; r <= 7; r++)
-            if (base.rows[r] == base.rows[r - 1]) {
-                drop = r;
-                break;
-            }
-        int to = 7;
-        for (int r = 7; r >= 1; r--)
-            if (r != drop) g.rows[to--] = base.rows[r];
-        if (accent == Accent::Diaeresis) {  // dots at the top, clear of the letter
+        g.rows[0] = 0;
+        squeeze(g, 1);  // body in rows 2-7
+        if (accent == Accent::Diaeresis) {
+            // Dots at the top, a clear row, the body one row shorter only.
             a.rows[0] = a.rows[1];
             a.rows[1] = 0;
+        } else {
+            squeeze(g, 2);  // body in rows 3-7, row 2 clear
+            // Squeezed to the x-height, O would be its own lower case: the
+            // capital gets a flat top.
+            if (g.rows == lower.rows) g.rows[3] = 0b11111;
         }
     } else {
         g.rows[2] = 0;
@@ -260,9 +275,11 @@ constexpr bool design_for(char32_t ch, Master& out) {
     if (find_plain(ch, out)) return true;
     for (const Composed& c : composed)
         if (c.ch == ch) {
-            Master base;
+            Master base, lower;
             if (!find_plain(c.base, base)) return false;
-            out = compose(base, c.base >= U'A' && c.base <= U'Z', c.accent);
+            const bool capital = c.base >= U'A' && c.base <= U'Z';
+            if (!capital || !find_plain(c.base + 32, lower)) lower = Master{};
+            out = compose(base, lower, capital, c.accent);
             return true;
         }
     return false;

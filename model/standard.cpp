@@ -33,6 +33,12 @@ uint8_t position_of(const uint8_t* map, uint8_t input, uint8_t def) {
 
 uint8_t mux(const Mixer& m) { return m.flags & MIXER_MUX_MASK; }
 
+// One line per position of `sw`; not a switch: one line for all positions.
+int lines_for(uint8_t sw) {
+    const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(sw & 0x7F)));
+    return n < 1 ? 1 : n;
+}
+
 // Gives slot `slot` one line per position of `sw` (line 0 without a switch),
 // keeping an existing hold line last, on "not the hold switch's first position".
 void save_switch(uint8_t slot, uint8_t sw, uint8_t hold) {
@@ -40,8 +46,7 @@ void save_switch(uint8_t slot, uint8_t sw, uint8_t hold) {
     unsigned count = MIXER_GetMixers(slot, lines, MAX_SLOT_LINES);
     if (count == 0) return;
     const int first = INPUT_GetFirstSwitch(sw & 0x7F);
-    int n = INPUT_NumSwitchPos(static_cast<unsigned>(first));
-    if (n < 1) n = 1;  // not a switch: one line for all positions
+    const int n = lines_for(sw);
 
     bool has_hold = false;
     Mixer hold_line{};
@@ -63,12 +68,9 @@ void save_switch(uint8_t slot, uint8_t sw, uint8_t hold) {
     MIXER_SetMixers(lines, total);
 }
 
-}  // namespace
-
-const char* STDMIXER_ModeName(int mode) { return _tr(mode == MIXER_STANDARD ? "Standard" : "Advanced"); }
-
-void STDMIXER_Preset() {
-    if (Model.mixer_mode != MIXER_STANDARD) return;
+// The roles and default switches of standard mode (the protocol decides
+// where the throttle goes).
+void preset_defaults() {
     const uint8_t* map = map_or_default();
     StdChannelMap& s = mapped_std_channels;
     s.aile = VIRT1;
@@ -86,6 +88,15 @@ void STDMIXER_Preset() {
     s.dr_ail_sw = 13;    // AIL DR0
     s.dr_ele_sw = 11;    // ELE DR0
     s.dr_rud_sw = 20;    // FMODE0
+}
+
+}  // namespace
+
+const char* STDMIXER_ModeName(int mode) { return _tr(mode == MIXER_STANDARD ? "Standard" : "Advanced"); }
+
+void STDMIXER_Preset() {
+    if (Model.mixer_mode != MIXER_STANDARD) return;
+    preset_defaults();
     STDMIXER_InitSwitches();
     STDMIXER_SaveSwitches();
 }
@@ -175,6 +186,11 @@ void STDMIXER_SetChannelOrderByProtocol() {
 }
 
 int STDMIXER_ValidateTraditionModel() {
+    // A model in advanced mode has had no preset: the roles would be zero (or
+    // another model's), and the switch assignment saved next must be this
+    // model's own.
+    preset_defaults();
+    STDMIXER_InitSwitches();
     const StdChannelMap& s = mapped_std_channels;
     int pitch = 0, throttle = 0, gyro = 0, cyclic = 0;
     for (const Mixer& m : Model.mixers) {
@@ -195,5 +211,12 @@ int STDMIXER_ValidateTraditionModel() {
         const uint8_t t = Model.templates[c];
         if (t >= MIXERTEMPLATE_CYC1 && t <= MIXERTEMPLATE_CYC3) cyclic_templates++;
     }
-    return throttle == 3 && (pitch == 3 || pitch == 4) && gyro >= 3 && cyclic == 9 && cyclic_templates == 3;
+    if (cyclic_templates != 3) return 0;
+    // Three-position switches everywhere: three lines per function.
+    if (throttle == 3 && (pitch == 3 || pitch == 4) && gyro >= 3 && cyclic == 9) return 1;
+    // What STDMIXER_SaveSwitches builds for the switches read back, so that
+    // a model with two-position dual-rate switches stays valid once saved.
+    const int fly = lines_for(s.fly_mode_sw);
+    return throttle == fly && (pitch == fly || pitch == fly + 1) && gyro >= lines_for(s.gyro_sw) &&
+           cyclic == lines_for(s.dr_ail_sw) + lines_for(s.dr_ele_sw) + lines_for(s.dr_rud_sw);
 }

@@ -37,5 +37,7 @@ void STDMIXER_InitSwitches();
 void STDMIXER_SaveSwitches();
 // Lays the standard setup out in the current protocol's channel order.
 void STDMIXER_SetChannelOrderByProtocol();
-// Whether the lines have the shape the standard screens need.
+// Whether the lines have the shape the standard screens need. Sets the
+// standard roles and reads the switch assignment back from the model, ready
+// for STDMIXER_SaveSwitches when standard mode is switched on.
 int STDMIXER_ValidateTraditionModel();

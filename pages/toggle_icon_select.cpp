@@ -14,6 +14,7 @@
 namespace {
 constexpr int ICONS_PER_ROW = 7;
 constexpr int GRID_ROWS = 4;  // 16 units of 4-unit rows
+constexpr uint16_t GRID_X = 14, GRID_Y = 8;
 constexpr int MAX_POSITIONS = 3;
 
 struct ToggleObjs {
@@ -65,7 +66,8 @@ int grid_row_cb(int absrow, int relrow, int y, void*) {
     for (int k = 0; k < ICONS_PER_ROW; k++) {
         const int icon = absrow * ICONS_PER_ROW + k;
         if (icon >= get_toggle_icon_count()) break;
-        GUI_CreateLabelBox(&gui.icon[relrow * ICONS_PER_ROW + k], 12 + 6 * k, y, 4, 2, &plain, TGLICO_font_cb,
+        // Seven icons fill the grid's width: placed from its left edge, not the screen's.
+        GUI_CreateLabelBox(&gui.icon[relrow * ICONS_PER_ROW + k], GRID_X + 12 + 6 * k, y, 4, 2, &plain, TGLICO_font_cb,
                            icon_press_cb, PAGE_IntData(icon));
         n++;
     }
@@ -131,7 +133,7 @@ void show(int selected_icon) {
     }
 
     const int count = get_toggle_icon_count();
-    GUI_CreateScrollable(&gui.grid, 14, 8, 52, 16, 4, (count + ICONS_PER_ROW - 1) / ICONS_PER_ROW, grid_row_cb,
+    GUI_CreateScrollable(&gui.grid, GRID_X, GRID_Y, 52, 16, 4, (count + ICONS_PER_ROW - 1) / ICONS_PER_ROW, grid_row_cb,
                          grid_getobj_cb, nullptr, nullptr);
     GuiObject* sel = nullptr;
     if (selected_icon >= 0 && selected_icon < count)

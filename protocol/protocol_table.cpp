@@ -1,6 +1,7 @@
 // The table of all protocols: names, modules, handlers and channel order maps.
 // A protocol whose module is not written yet has no handler; the manager then
-// treats it as unavailable.
+// treats it as unavailable. A new module defines its NAME_Cmds in its own file;
+// it is declared in interface.h and named in its row here, nothing else.
 #include <array>
 #include <utility>
 

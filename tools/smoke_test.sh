@@ -9,6 +9,8 @@
 # With SMOKE_SCREENSHOT=FILE.png the window's screenshot is kept there.
 set -u
 exe=$(realpath "$1")
+# The screenshot's place is taken before the test changes directory.
+shot_out=${SMOKE_SCREENSHOT:+$(realpath -m "$SMOKE_SCREENSHOT")}
 headless="$(dirname "$exe")/txemu-headless"
 src=$(realpath "$(dirname "$0")/..")
 work=$(mktemp -d)
@@ -152,7 +154,7 @@ geom=$(xdotool getwindowgeometry "$wid" 2>/dev/null | awk '/Geometry/ {print $2}
 xwininfo -id "$wid" 2>/dev/null | grep -q "IsViewable" || fail "the window is no longer shown"
 
 "$grab" save "$wid" 0 0 716 328 "$work/shot.png" || fail "cannot take the screenshot"
-if [ -n "${SMOKE_SCREENSHOT:-}" ]; then cp "$work/shot.png" "$SMOKE_SCREENSHOT"; fi
+if [ -n "$shot_out" ]; then cp "$work/shot.png" "$shot_out" || fail "cannot write $shot_out"; fi
 
 xdotool key --window "$wid" apostrophe >/dev/null 2>&1
 ended "after power-off"

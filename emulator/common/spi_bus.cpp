@@ -33,6 +33,33 @@ void* hook_user;
 
 ChipScript scripts[SPICHIP_COUNT];
 
+// The one piece of chip behaviour the bus plays itself: a CYRF6936 told to
+// send (TX_CTRL bit 7) reports the transmission complete (TX_IRQ_STATUS bit 1)
+// on the next read of that register, which clears it, as the chip does.
+// Without it the echo reads 0 and a protocol that waits for completion never
+// hops nor takes its bound code.
+constexpr uint8_t CYRF_TX_CTRL_REG = 0x02;
+constexpr uint8_t CYRF_TX_GO = 0x80;
+constexpr uint8_t CYRF_TX_IRQ_STATUS_REG = 0x04;
+constexpr uint8_t CYRF_TX_COMPLETE = 0x02;
+bool cyrf_tx_complete;
+
+// Notes a finished transaction's effect on the emulated chip state.
+void emulate_chip(const SpiTransaction& t) {
+    if (t.chip == SPICHIP_CYRF6936 && t.len >= 2 && t.out[0] == (0x80 | CYRF_TX_CTRL_REG) &&
+        (t.out[1] & CYRF_TX_GO))
+        cyrf_tx_complete = true;
+}
+
+// The emulated chip's answer to a data byte of a read of `key`, or -1 (echo).
+int chip_answer(int chip, int key) {
+    if (chip == SPICHIP_CYRF6936 && key == CYRF_TX_IRQ_STATUS_REG && cyrf_tx_complete) {
+        cyrf_tx_complete = false;
+        return CYRF_TX_COMPLETE;
+    }
+    return -1;
+}
+
 SpiTransaction* log_buffer;
 size_t log_capacity;
 size_t log_count;
@@ -82,7 +109,8 @@ uint8_t scripted_answer(int chip, int index, uint8_t sent) {
     uint8_t v;
     if (pop_queued(s, read_key, v)) return v;
     if (s.value[read_key] >= 0) return static_cast<uint8_t>(s.value[read_key]);
-    return sent;
+    const int chip_value = chip_answer(chip, read_key);
+    return chip_value >= 0 ? static_cast<uint8_t>(chip_value) : sent;
 }
 
 void record(uint8_t out, uint8_t in) {
@@ -96,6 +124,7 @@ void record(uint8_t out, uint8_t in) {
 
 void finish() {
     if (active && current.len) {
+        emulate_chip(current);
         if (hook) hook(current, hook_user);
         if (log_buffer) {
             if (log_count < log_capacity)
@@ -129,6 +158,7 @@ void SPIBUS_Reset() {
     hook = nullptr;
     hook_user = nullptr;
     last_selected = SPICHIP_CYRF6936;
+    cyrf_tx_complete = false;
     SPIBUS_ClearScript();
     SPIBUS_StopLog();
 }

@@ -1,6 +1,8 @@
 // The radio modules' serial bus. There is no radio: by default every byte is
-// answered with itself (and a single-wire read with 0). Three things can be
-// layered on top, mainly for tests:
+// answered with itself (and a single-wire read with 0), except that a CYRF6936
+// reports a transmission it was told to start as complete: the first read of
+// TX_IRQ_STATUS after a TX_CTRL write with bit 7 answers 0x02. Three things can
+// be layered on top, mainly for tests:
 //  - a script per chip and register: what the data bytes of a register read
 //    answer (a fixed value, and one-shot bytes consumed first), and what the
 //    first byte of every transaction answers (the status byte of the nRF24L01
@@ -33,7 +35,7 @@ struct SpiTransaction {
 using SpiResponder = uint8_t (*)(int chip, int index, uint8_t sent, void* user);
 using SpiHook = void (*)(const SpiTransaction& t, void* user);
 
-// Echo again: no responder, no hook, no script, no log.
+// Echo again: no responder, no hook, no script, no log, no transmission pending.
 void SPIBUS_Reset();
 void SPIBUS_SetResponder(SpiResponder r, void* user);
 void SPIBUS_SetHook(SpiHook h, void* user);
@@ -48,7 +50,8 @@ void SPIBUS_SetHook(SpiHook h, void* user);
 //   NRF24L01  0x00-0x1F = read of that register; 0x60 and 0x61 (payload width,
 //             receive payload) are keys of their own
 // A data byte of such a read answers, in this order: the next one-shot byte
-// queued for that register, the register's fixed value, the echo.
+// queued for that register, the register's fixed value, the emulated chip's
+// answer (TX_IRQ_STATUS above), the echo.
 constexpr int SPIBUS_NUM_KEYS = 256;
 constexpr size_t SPIBUS_QUEUE_LEN = 1024;  // one-shot bytes per chip
 

@@ -61,8 +61,8 @@ const char* name_cb(GuiObject*, int dir, void*) {
     MixCurveEdit& e = edit();
     if (is_point_curve(e.copy)) {
         bool changed = false;
-        e.copy.type = static_cast<uint32_t>(
-                          GUI_TextSelectHelper(e.copy.type, CURVE_3POINT, CURVE_13POINT, dir, 1, 1, &changed)) &
+        e.copy.type = static_cast<uint32_t>(GUI_TextSelectHelper(e.copy.type, CURVE_3POINT, CURVE_13POINT,
+                                                                 dir, 1, 1, &changed)) &
                       0x7F;
         if (changed) {
             const unsigned n = CURVE_NumPoints(&e.copy);
@@ -112,8 +112,8 @@ const char* value_cb(GuiObject*, int dir, void*) {
         if (changed) follow_symmetric(), redraw_all();
         return LISTSCREEN_Format("%d.%d", next / 10, next % 10);
     }
-    c.points[e.point] =
-        static_cast<int8_t>(GUI_TextSelectHelper(c.points[e.point], -POINT_MAX, POINT_MAX, dir, 1, 5, &changed));
+    c.points[e.point] = static_cast<int8_t>(
+        GUI_TextSelectHelper(c.points[e.point], -POINT_MAX, POINT_MAX, dir, 1, 5, &changed));
     if (changed) follow_symmetric(), redraw_all();
     return LISTSCREEN_Format("%d", c.points[e.point]);
 }
@@ -173,7 +173,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
         put_back();
         MIXPAGE_CommitEditor();
         GuiObject* sel = GUI_GetSelected();
-        if (sel && sel->type == GuiType::TextSelect) static_cast<GuiTextSelect*>(sel)->state = TEXTSELECT_IDLE;
+        if (sel && sel->type == GuiType::TextSelect)
+            static_cast<GuiTextSelect*>(sel)->state = TEXTSELECT_IDLE;
         return 1;
     }
     return 0;
@@ -207,7 +208,7 @@ void MIXPAGE_EditCurves(Curve* curve, void (*back)(), bool invert) {
     }
     GUI_CreateLabelBox(&gui.value_label, 2, 6, 12, 2, &plain, nullptr, nullptr, _tr("Value"));
     GUI_CreateTextSelectPlate(&gui.value, 16, 6, 20, 2, &plain, nullptr, value_cb, nullptr);
-    GUI_CreateXYGraph(&gui.graph, 44, 6, 6, 4, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE, CHAN_MAX_VALUE, 0, 0,
-                      graph_cb, graph_point_cb, graph_touch_cb, nullptr);
+    GUI_CreateXYGraph(&gui.graph, 44, 6, 6, 4, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE, CHAN_MAX_VALUE,
+                      0, 0, graph_cb, graph_point_cb, graph_touch_cb, nullptr);
     GUI_SetSelected(is_point_curve(e.copy) || is_two_sided(e.copy) ? &gui.point : &gui.value);
 }

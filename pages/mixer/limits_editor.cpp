@@ -67,49 +67,49 @@ const char* value_cb(GuiObject*, int dir, void* data) {
     bool changed = false;
     const char* shown = nullptr;
     switch (PAGE_DataInt(data)) {
-    case ROW_REVERSE: shown = LIMITFIELD_Reverse(l, dir, &changed); break;
-    case ROW_FAILSAFE: shown = LIMITFIELD_Failsafe(l, dir, &changed); break;
-    case ROW_SAFETY: {
-        l.safetysw = INPUT_SelectSource(l.safetysw, dir, &changed);
-        if (changed) {
-            if (!(l.safetysw & 0x7F)) l.safetyval = 0;
-            update_safety_row();
-            redraw_row(ROW_SAFEVAL);
+        case ROW_REVERSE: shown = LIMITFIELD_Reverse(l, dir, &changed); break;
+        case ROW_FAILSAFE: shown = LIMITFIELD_Failsafe(l, dir, &changed); break;
+        case ROW_SAFETY: {
+            l.safetysw = INPUT_SelectSource(l.safetysw, dir, &changed);
+            if (changed) {
+                if (!(l.safetysw & 0x7F)) l.safetyval = 0;
+                update_safety_row();
+                redraw_row(ROW_SAFEVAL);
+            }
+            shown = INPUT_SourceName(text, l.safetysw);
+            break;
         }
-        shown = INPUT_SourceName(text, l.safetysw);
-        break;
-    }
-    case ROW_SAFEVAL:
-        if (!(l.safetysw & 0x7F)) return "0";
-        l.safetyval = static_cast<int16_t>(step(l.safetyval, -SAFEVAL_MAX, SAFEVAL_MAX, dir, &changed));
-        shown = LISTSCREEN_Format("%d", l.safetyval);
-        break;
-    case ROW_MIN:
-        l.min = static_cast<uint8_t>(-step(-l.min, -LIMIT_MAX, 0, dir, &changed));
-        shown = LISTSCREEN_Format("%d", -l.min);
-        break;
-    case ROW_MAX:
-        l.max = static_cast<uint8_t>(step(l.max, 0, LIMIT_MAX, dir, &changed));
-        shown = LISTSCREEN_Format("%d", l.max);
-        break;
-    case ROW_SCALE_NEG: {
-        // 0 follows the positive scale.
-        const int now = l.servoscale_neg ? l.servoscale_neg : l.servoscale;
-        const int v = step(now, 1, SCALE_MAX, dir, &changed);
-        if (changed) l.servoscale_neg = static_cast<uint8_t>(v == l.servoscale ? 0 : v);
-        shown = LISTSCREEN_Format("%d", v);
-        break;
-    }
-    case ROW_SCALE_POS:
-        l.servoscale = static_cast<uint8_t>(step(l.servoscale, 1, SCALE_MAX, dir, &changed));
-        if (changed && l.servoscale_neg == 0) redraw_row(ROW_SCALE_NEG);
-        shown = LISTSCREEN_Format("%d", l.servoscale);
-        break;
-    case ROW_SUBTRIM: shown = LIMITFIELD_Subtrim(l, dir, &changed); break;
-    default:
-        l.speed = static_cast<uint8_t>(step(l.speed, 0, SPEED_MAX, dir, &changed));
-        shown = LISTSCREEN_Format("%d", l.speed);
-        break;
+        case ROW_SAFEVAL:
+            if (!(l.safetysw & 0x7F)) return "0";
+            l.safetyval = static_cast<int16_t>(step(l.safetyval, -SAFEVAL_MAX, SAFEVAL_MAX, dir, &changed));
+            shown = LISTSCREEN_Format("%d", l.safetyval);
+            break;
+        case ROW_MIN:
+            l.min = static_cast<uint8_t>(-step(-l.min, -LIMIT_MAX, 0, dir, &changed));
+            shown = LISTSCREEN_Format("%d", -l.min);
+            break;
+        case ROW_MAX:
+            l.max = static_cast<uint8_t>(step(l.max, 0, LIMIT_MAX, dir, &changed));
+            shown = LISTSCREEN_Format("%d", l.max);
+            break;
+        case ROW_SCALE_NEG: {
+            // 0 follows the positive scale.
+            const int now = l.servoscale_neg ? l.servoscale_neg : l.servoscale;
+            const int v = step(now, 1, SCALE_MAX, dir, &changed);
+            if (changed) l.servoscale_neg = static_cast<uint8_t>(v == l.servoscale ? 0 : v);
+            shown = LISTSCREEN_Format("%d", v);
+            break;
+        }
+        case ROW_SCALE_POS:
+            l.servoscale = static_cast<uint8_t>(step(l.servoscale, 1, SCALE_MAX, dir, &changed));
+            if (changed && l.servoscale_neg == 0) redraw_row(ROW_SCALE_NEG);
+            shown = LISTSCREEN_Format("%d", l.servoscale);
+            break;
+        case ROW_SUBTRIM: shown = LIMITFIELD_Subtrim(l, dir, &changed); break;
+        default:
+            l.speed = static_cast<uint8_t>(step(l.speed, 0, SPEED_MAX, dir, &changed));
+            shown = LISTSCREEN_Format("%d", l.speed);
+            break;
     }
     if (changed) e.changed = 1;
     return shown;
@@ -129,13 +129,13 @@ void press_cb(GuiObject* obj, void* data) {
     MixLimitEdit& e = edit();
     Limit& l = e.limit;
     switch (PAGE_DataInt(data)) {
-    case ROW_REVERSE: l.flags ^= CH_REVERSE; break;
-    case ROW_FAILSAFE: LIMITFIELD_ToggleFailsafe(l); break;
-    case ROW_SAFETY:
-        if (!(l.safetysw & 0x7F)) return;
-        l.safetysw ^= SRC_INVERT;
-        break;
-    default: return;
+        case ROW_REVERSE: l.flags ^= CH_REVERSE; break;
+        case ROW_FAILSAFE: LIMITFIELD_ToggleFailsafe(l); break;
+        case ROW_SAFETY:
+            if (!(l.safetysw & 0x7F)) return;
+            l.safetysw ^= SRC_INVERT;
+            break;
+        default: return;
     }
     e.changed = 1;
     _GUI_Redraw(obj);
@@ -143,16 +143,16 @@ void press_cb(GuiObject* obj, void* data) {
 
 const char* row_label(int row) {
     switch (row) {
-    case ROW_REVERSE: return _tr("Reverse");
-    case ROW_FAILSAFE: return _tr("Fail-safe");
-    case ROW_SAFETY: return _tr("Safety");
-    case ROW_SAFEVAL: return _tr("Safe Val");
-    case ROW_MIN: return _tr("Min Limit");
-    case ROW_MAX: return _tr("Max Limit");
-    case ROW_SCALE_NEG: return LISTSCREEN_Format(_tr("Scale%s"), "-");
-    case ROW_SCALE_POS: return LISTSCREEN_Format(_tr("Scale%s"), "+");
-    case ROW_SUBTRIM: return _tr("Subtrim");
-    default: return _tr("Speed");
+        case ROW_REVERSE: return _tr("Reverse");
+        case ROW_FAILSAFE: return _tr("Fail-safe");
+        case ROW_SAFETY: return _tr("Safety");
+        case ROW_SAFEVAL: return _tr("Safe Val");
+        case ROW_MIN: return _tr("Min Limit");
+        case ROW_MAX: return _tr("Max Limit");
+        case ROW_SCALE_NEG: return LISTSCREEN_Format(_tr("Scale%s"), "-");
+        case ROW_SCALE_POS: return LISTSCREEN_Format(_tr("Scale%s"), "+");
+        case ROW_SUBTRIM: return _tr("Subtrim");
+        default: return _tr("Speed");
     }
 }
 
@@ -167,8 +167,8 @@ int row_cb(int absrow, int, int y, void*) {
     if (absrow == ROW_SAFETY)
         GUI_CreateTextSourcePlate(&gui.sel[absrow], 24, y, 20, 2, &plain, press_cb, value_cb, input_cb, data);
     else
-        GUI_CreateTextSelectPlate(&gui.sel[absrow], 24, y, 20, 2, &plain, pressable ? press_cb : nullptr, value_cb,
-                                  data);
+        GUI_CreateTextSelectPlate(&gui.sel[absrow], 24, y, 20, 2, &plain, pressable ? press_cb : nullptr,
+                                  value_cb, data);
     if (absrow == ROW_SAFEVAL) update_safety_row();
     return 1;
 }
@@ -208,9 +208,11 @@ void show() {
     PAGE_RemoveAllObjects();
     LimitObjs& gui = PAGE_ClearObjs<LimitObjs>();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
-    GUI_CreateLabelBox(&gui.title, 2, 0, 20, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr, PAGE_IntData(e.channel));
+    GUI_CreateLabelBox(&gui.title, 2, 0, 20, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr,
+                       PAGE_IntData(e.channel));
     GUI_CreateButtonPlateText(&gui.revert, 50, 0, 16, 2, &plain, revert_text_cb, revert_cb, nullptr);
-    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, 2, ROWS, row_cb, getobj_cb, nullptr, nullptr);
+    GUI_CreateScrollable(&gui.list, LIST_X, LIST_Y, LIST_W, LIST_H, 2, ROWS, row_cb, getobj_cb, nullptr,
+                         nullptr);
     GUI_SetSelected(&gui.sel[ROW_REVERSE]);
 }
 }  // namespace

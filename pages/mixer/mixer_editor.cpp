@@ -1,6 +1,8 @@
 // The mixer editor of one channel slot: it works on a copy of the slot's
 // lines, template and limit, and only "Save" (or a long Enter) puts them into
 // the model; Exit discards everything.
+#include "pages/mixer/mixer_editor.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +11,6 @@
 #include "core/tfp_format.h"
 #include "model/mixer.h"
 #include "pages/list_screen.h"
-#include "pages/mixer/mixer_editor.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "pages/reorder_page.h"
@@ -40,7 +41,8 @@ const char* template_cb(GuiObject*, int dir, void*) {
     MixEditor& e = MIXEDIT_State();
     const int last = Model.type == MODELTYPE_HELI ? MIXERTEMPLATE_CYC3 : MIXERTEMPLATE_COMPLEX;
     bool changed = false;
-    e.template_type = static_cast<uint8_t>(GUI_TextSelectHelper(e.template_type, 0, last, dir, 1, 1, &changed));
+    e.template_type =
+        static_cast<uint8_t>(GUI_TextSelectHelper(e.template_type, 0, last, dir, 1, 1, &changed));
     if (changed) {
         MIXEDIT_Sync();
         // Only the form goes: this selector stays as it is.
@@ -78,7 +80,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
         }
         MIXPAGE_CommitEditor();
         // The hold was a commit, not a press of the selector under it.
-        if (sel && sel->type == GuiType::TextSelect) static_cast<GuiTextSelect*>(sel)->state = TEXTSELECT_IDLE;
+        if (sel && sel->type == GuiType::TextSelect)
+            static_cast<GuiTextSelect*>(sel)->state = TEXTSELECT_IDLE;
         return 1;
     }
     return 0;
@@ -152,37 +155,38 @@ void MIXEDIT_Sync() {
     MixEditor& e = MIXEDIT_State();
     Mixer& high = e.lines[0];
     switch (e.template_type) {
-    case MIXERTEMPLATE_SIMPLE:
-        e.num_lines = 1;
-        high.sw = 0;
-        set_replace(high);
-        break;
-    case MIXERTEMPLATE_EXPO_DR:
-        high.sw = 0;
-        set_replace(high);
-        high.offset = 0;
-        e.num_lines = 1;
-        for (int k = 1; k <= 2; k++) {
-            Mixer& rate = e.lines[k];
-            if (e.link & (1 << (k - 1))) rate.curve = high.curve;
-            if (!rate.sw) {
-                rate.src = 0;
-                continue;
+        case MIXERTEMPLATE_SIMPLE:
+            e.num_lines = 1;
+            high.sw = 0;
+            set_replace(high);
+            break;
+        case MIXERTEMPLATE_EXPO_DR:
+            high.sw = 0;
+            set_replace(high);
+            high.offset = 0;
+            e.num_lines = 1;
+            for (int k = 1; k <= 2; k++) {
+                Mixer& rate = e.lines[k];
+                if (e.link & (1 << (k - 1))) rate.curve = high.curve;
+                if (!rate.sw) {
+                    rate.src = 0;
+                    continue;
+                }
+                rate.src = high.src;
+                rate.dest = high.dest;
+                set_replace(rate);
+                rate.offset = 0;
+                rate.flags =
+                    static_cast<uint8_t>((rate.flags & ~MIXER_USETRIM) | (high.flags & MIXER_USETRIM));
+                // Up to the last rate in use, so a low rate without a mid rate is kept.
+                e.num_lines = static_cast<uint8_t>(k + 1);
             }
-            rate.src = high.src;
-            rate.dest = high.dest;
-            set_replace(rate);
-            rate.offset = 0;
-            rate.flags = static_cast<uint8_t>((rate.flags & ~MIXER_USETRIM) | (high.flags & MIXER_USETRIM));
-            // Up to the last rate in use, so a low rate without a mid rate is kept.
-            e.num_lines = static_cast<uint8_t>(k + 1);
-        }
-        break;
-    case MIXERTEMPLATE_COMPLEX: e.num_lines = e.num_complex; break;
-    default:
-        if (Model.type != MODELTYPE_HELI && e.template_type > MIXERTEMPLATE_COMPLEX)
-            e.template_type = MIXERTEMPLATE_NONE;
-        break;
+            break;
+        case MIXERTEMPLATE_COMPLEX: e.num_lines = e.num_complex; break;
+        default:
+            if (Model.type != MODELTYPE_HELI && e.template_type > MIXERTEMPLATE_COMPLEX)
+                e.template_type = MIXERTEMPLATE_NONE;
+            break;
     }
 }
 
@@ -230,7 +234,8 @@ void MIXPAGE_EditMixers(unsigned slot) {
     e.link = 0x03;
     if (e.template_type == MIXERTEMPLATE_EXPO_DR && e.num_lines > 1) {
         if (!same_curve(e.lines[1].curve, e.lines[0].curve)) e.link &= static_cast<uint8_t>(~0x01);
-        if (e.num_lines > 2 && !same_curve(e.lines[2].curve, e.lines[0].curve)) e.link &= static_cast<uint8_t>(~0x02);
+        if (e.num_lines > 2 && !same_curve(e.lines[2].curve, e.lines[0].curve))
+            e.link &= static_cast<uint8_t>(~0x02);
     }
     e.num_complex = e.num_lines;
     memcpy(st.cache, raw, sizeof(st.cache));

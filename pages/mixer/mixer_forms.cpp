@@ -23,7 +23,7 @@ constexpr int SCALE_MAX = 125;
 constexpr int32_t GRAPH_LIMIT = 12500;
 
 struct FormRow {
-    const char* label;   // untranslated; "Scale%s" rows add `suffix`
+    const char* label;  // untranslated; "Scale%s" rows add `suffix`
     const char* suffix;
     Field field;
     uint8_t line;
@@ -69,10 +69,10 @@ struct Form {
 
 Form form_of(uint8_t template_type) {
     switch (template_type) {
-    case MIXERTEMPLATE_SIMPLE: return {simple_rows, static_cast<int>(std::size(simple_rows))};
-    case MIXERTEMPLATE_EXPO_DR: return {expo_rows, static_cast<int>(std::size(expo_rows))};
-    case MIXERTEMPLATE_COMPLEX: return {complex_rows, static_cast<int>(std::size(complex_rows))};
-    default: return {nullptr, 0};
+        case MIXERTEMPLATE_SIMPLE: return {simple_rows, static_cast<int>(std::size(simple_rows))};
+        case MIXERTEMPLATE_EXPO_DR: return {expo_rows, static_cast<int>(std::size(expo_rows))};
+        case MIXERTEMPLATE_COMPLEX: return {complex_rows, static_cast<int>(std::size(complex_rows))};
+        default: return {nullptr, 0};
     }
 }
 
@@ -99,7 +99,8 @@ bool rate_linked(int k) { return MIXEDIT_State().link & (1 << (k - 1)); }
 // line has another curve.
 bool source_used() {
     const MixEditor& e = MIXEDIT_State();
-    if (e.template_type != MIXERTEMPLATE_EXPO_DR) return e.lines[MIXEDIT_GraphLine()].curve.type != CURVE_FIXED;
+    if (e.template_type != MIXERTEMPLATE_EXPO_DR)
+        return e.lines[MIXEDIT_GraphLine()].curve.type != CURVE_FIXED;
     for (int k = 0; k < 3; k++)
         if ((k == 0 || rate_set(k)) && e.lines[k].curve.type != CURVE_FIXED) return true;
     return false;
@@ -125,8 +126,8 @@ void update_enables() {
 }
 
 const char* mux_name(uint8_t mux) {
-    static const char* const names[MUX_LAST] = {_tr_noop("replace"), _tr_noop("mult"),  _tr_noop("add"),
-                                                _tr_noop("max"),     _tr_noop("min"),   _tr_noop("delay"),
+    static const char* const names[MUX_LAST] = {_tr_noop("replace"), _tr_noop("mult"), _tr_noop("add"),
+                                                _tr_noop("max"),     _tr_noop("min"),  _tr_noop("delay"),
                                                 _tr_noop("beep")};
     return _tr(mux < MUX_LAST ? names[mux] : names[0]);
 }
@@ -144,49 +145,51 @@ const char* value_cb(GuiObject* obj, int dir, void* data) {
     bool changed = false;
     const char* shown = "";
     switch (r.field) {
-    case F_SRC:
-        if (!enabled) return _tr("None");
-        m.src = INPUT_SelectSource(m.src, dir, &changed);
-        shown = INPUT_SourceName(text, m.src);
-        break;
-    case F_SWITCH:
-        m.sw = INPUT_SelectSource(m.sw, dir, &changed);
-        shown = INPUT_SourceName(text, m.sw);
-        break;
-    case F_CURVE: {
-        if (!enabled) return _tr("Linked");
-        const int type = GUI_TextSelectHelper(m.curve.type, 0, CURVE_MAX, dir, 1, 1, &changed);
-        m.curve.type = static_cast<uint32_t>(type) & 0x7F;
-        shown = CURVE_GetName(text, &m.curve);
-        break;
-    }
-    case F_SCALE:
-        m.scalar = step_percent(m.scalar, dir, &changed);
-        shown = LISTSCREEN_Format("%d", m.scalar);
-        break;
-    case F_OFFSET:
-        m.offset = step_percent(m.offset, dir, &changed);
-        shown = LISTSCREEN_Format("%d", m.offset);
-        break;
-    case F_MUX: {
-        const int mux = GUI_TextSelectHelper(m.flags & MIXER_MUX_MASK, 0, MUX_LAST - 1, dir, 1, 1, &changed);
-        m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | mux);
-        shown = mux_name(static_cast<uint8_t>(mux));
-        break;
-    }
-    case F_COUNT: {
-        const int before = e.num_complex;
-        e.num_complex = static_cast<uint8_t>(
-            GUI_TextSelectHelper(e.num_complex, e.current + 1, MIXPAGE_MAX_LINES, dir, 1, 1, &changed));
-        if (e.num_complex > before) e.lines[e.num_complex - 1].src = 1;  // AIL
-        shown = LISTSCREEN_Format("%d", e.num_complex);
-        break;
-    }
-    case F_PAGE:
-        e.current = static_cast<uint8_t>(GUI_TextSelectHelper(e.current, 0, e.num_complex - 1, dir, 1, 1, &changed));
-        shown = LISTSCREEN_Format("%d", e.current + 1);
-        break;
-    default: break;
+        case F_SRC:
+            if (!enabled) return _tr("None");
+            m.src = INPUT_SelectSource(m.src, dir, &changed);
+            shown = INPUT_SourceName(text, m.src);
+            break;
+        case F_SWITCH:
+            m.sw = INPUT_SelectSource(m.sw, dir, &changed);
+            shown = INPUT_SourceName(text, m.sw);
+            break;
+        case F_CURVE: {
+            if (!enabled) return _tr("Linked");
+            const int type = GUI_TextSelectHelper(m.curve.type, 0, CURVE_MAX, dir, 1, 1, &changed);
+            m.curve.type = static_cast<uint32_t>(type) & 0x7F;
+            shown = CURVE_GetName(text, &m.curve);
+            break;
+        }
+        case F_SCALE:
+            m.scalar = step_percent(m.scalar, dir, &changed);
+            shown = LISTSCREEN_Format("%d", m.scalar);
+            break;
+        case F_OFFSET:
+            m.offset = step_percent(m.offset, dir, &changed);
+            shown = LISTSCREEN_Format("%d", m.offset);
+            break;
+        case F_MUX: {
+            const int mux =
+                GUI_TextSelectHelper(m.flags & MIXER_MUX_MASK, 0, MUX_LAST - 1, dir, 1, 1, &changed);
+            m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | mux);
+            shown = mux_name(static_cast<uint8_t>(mux));
+            break;
+        }
+        case F_COUNT: {
+            const int before = e.num_complex;
+            e.num_complex = static_cast<uint8_t>(
+                GUI_TextSelectHelper(e.num_complex, e.current + 1, MIXPAGE_MAX_LINES, dir, 1, 1, &changed));
+            if (e.num_complex > before) e.lines[e.num_complex - 1].src = 1;  // AIL
+            shown = LISTSCREEN_Format("%d", e.num_complex);
+            break;
+        }
+        case F_PAGE:
+            e.current = static_cast<uint8_t>(
+                GUI_TextSelectHelper(e.current, 0, e.num_complex - 1, dir, 1, 1, &changed));
+            shown = LISTSCREEN_Format("%d", e.current + 1);
+            break;
+        default: break;
     }
     if (changed) MIXEDIT_Edited();
     return shown;
@@ -209,22 +212,22 @@ void press_cb(GuiObject* obj, void* data) {
     const FormRow& r = row_of(row);
     Mixer& m = line_at(row);
     switch (r.field) {
-    case F_SRC:
-        if (!GUI_IsTextSelectEnabled(obj) || !(m.src & 0x7F)) return;
-        m.src ^= SRC_INVERT;
-        break;
-    case F_SWITCH:
-        if (!(m.sw & 0x7F)) return;
-        m.sw ^= SRC_INVERT;
-        break;
-    case F_CURVE: {
-        const MixEditor& e = MIXEDIT_State();
-        if (m.curve.type <= CURVE_FIXED) return;
-        if (e.template_type == MIXERTEMPLATE_EXPO_DR && r.line > 0 && rate_linked(r.line)) return;
-        MIXEDIT_OpenCurve(line_of(r));
-        return;
-    }
-    default: return;
+        case F_SRC:
+            if (!GUI_IsTextSelectEnabled(obj) || !(m.src & 0x7F)) return;
+            m.src ^= SRC_INVERT;
+            break;
+        case F_SWITCH:
+            if (!(m.sw & 0x7F)) return;
+            m.sw ^= SRC_INVERT;
+            break;
+        case F_CURVE: {
+            const MixEditor& e = MIXEDIT_State();
+            if (m.curve.type <= CURVE_FIXED) return;
+            if (e.template_type == MIXERTEMPLATE_EXPO_DR && r.line > 0 && rate_linked(r.line)) return;
+            MIXEDIT_OpenCurve(line_of(r));
+            return;
+        }
+        default: return;
     }
     MIXEDIT_Edited();
 }
@@ -242,7 +245,8 @@ void lead_press_cb(GuiObject*, const void* data) {
 
 const char* lead_text_cb(GuiObject*, const void* data) {
     const FormRow& r = row_of(PAGE_DataInt(data));
-    if (r.lead == LEAD_TRIM) return (line_at(PAGE_DataInt(data)).flags & MIXER_USETRIM) ? _tr("Trim") : _tr("No Trim");
+    if (r.lead == LEAD_TRIM)
+        return (line_at(PAGE_DataInt(data)).flags & MIXER_USETRIM) ? _tr("Trim") : _tr("No Trim");
     return _tr(r.label);
 }
 
@@ -258,15 +262,17 @@ int row_cb(int absrow, int, int y, void*) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     switch (r.lead) {
-    case LEAD_LABEL:
-        GUI_CreateLabelBox(&gui.label[absrow], 2, y, 18, 2, &plain, label_cb, nullptr, data);
-        break;
-    case LEAD_RATE_LINK:
-        GUI_CreateButtonPlateText(&gui.button[absrow], 2, y, 18, 2, &plain, lead_text_cb, lead_press_cb, data);
-        break;
-    case LEAD_TRIM:
-        GUI_CreateButtonPlateText(&gui.button[absrow], 24, y, 16, 2, &plain, lead_text_cb, lead_press_cb, data);
-        return 1;
+        case LEAD_LABEL:
+            GUI_CreateLabelBox(&gui.label[absrow], 2, y, 18, 2, &plain, label_cb, nullptr, data);
+            break;
+        case LEAD_RATE_LINK:
+            GUI_CreateButtonPlateText(&gui.button[absrow], 2, y, 18, 2, &plain, lead_text_cb, lead_press_cb,
+                                      data);
+            break;
+        case LEAD_TRIM:
+            GUI_CreateButtonPlateText(&gui.button[absrow], 24, y, 16, 2, &plain, lead_text_cb, lead_press_cb,
+                                      data);
+            return 1;
     }
     const bool pressable = r.field == F_SRC || r.field == F_SWITCH || r.field == F_CURVE;
     GuiSelectCallback select = pressable ? press_cb : nullptr;
@@ -332,11 +338,11 @@ void MIXEDIT_BuildForm() {
         e.current = static_cast<uint8_t>(e.num_complex ? e.num_complex - 1 : 0);
     if (e.template_type == MIXERTEMPLATE_SIMPLE) e.current = 0;
     GUI_CreateScrollable(&gui.list, 0, 2, 47, 24, 2, f.count, row_cb, getobj_cb, nullptr, nullptr);
-    GUI_CreateXYGraph(&gui.graph, 46, 6, 6, 4, CHAN_MIN_VALUE, -12510, CHAN_MAX_VALUE, 12510, 0, 0, line_graph_cb,
-                      line_point_cb, nullptr, nullptr);
+    GUI_CreateXYGraph(&gui.graph, 46, 6, 6, 4, CHAN_MIN_VALUE, -12510, CHAN_MAX_VALUE, 12510, 0, 0,
+                      line_graph_cb, line_point_cb, nullptr, nullptr);
     if (e.template_type == MIXERTEMPLATE_COMPLEX)
-        GUI_CreateBarGraph(&gui.bar, 56, 13, 5, 12, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL, channel_output_cb,
-                           nullptr);
+        GUI_CreateBarGraph(&gui.bar, 56, 13, 5, 12, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL,
+                           channel_output_cb, nullptr);
     update_enables();
 }
 

@@ -83,7 +83,8 @@ void rename(int slot) {
     PAGE_SetModal(1);
     PAGE_RemoveAllObjects();
     KeyboardObjs& kb = PAGE_ClearObjs<KeyboardObjs>();
-    GUI_CreateKeyboard(&kb.keyboard, KEYBOARD_ALPHA, st.kb_text, VIRTNAME_MAX, keyboard_done_cb, &st.kb_result);
+    GUI_CreateKeyboard(&kb.keyboard, KEYBOARD_ALPHA, st.kb_text, VIRTNAME_MAX, keyboard_done_cb,
+                       &st.kb_result);
 }
 
 // ---- reordering channels -----------------------------------------------------------
@@ -139,7 +140,8 @@ int selected_slot() {
     ListObjs& gui = objs();
     GuiObject* sel = GUI_GetSelected();
     for (int rel = 0; rel < GUI_ScrollableVisibleRows(&gui.list); rel++)
-        if (sel == &gui.name[rel].button || sel == &gui.tmpl[rel]) return row_slot(LISTSCREEN_Row(&gui.list, rel));
+        if (sel == &gui.name[rel].button || sel == &gui.tmpl[rel])
+            return row_slot(LISTSCREEN_Row(&gui.list, rel));
     return 0;
 }
 
@@ -148,7 +150,8 @@ void reorder() {
     remember_row();
     const int slot = selected_slot();
     st.screen = MixScreen::Other;
-    PAGE_ShowReorderList(st.order, NUM_CHANNELS, static_cast<uint8_t>(slot), 0, reorder_name_cb, reorder_done_cb);
+    PAGE_ShowReorderList(st.order, NUM_CHANNELS, static_cast<uint8_t>(slot), 0, reorder_name_cb,
+                         reorder_done_cb);
 }
 
 // ---- the list ----------------------------------------------------------------------
@@ -185,10 +188,11 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const void* data = PAGE_IntData(slot);
     int selectable = 1;
     if (is_swash_input(slot)) {
-        GUI_CreateLabelBox(&gui.name[relrow].label, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr, data);
+        GUI_CreateLabelBox(&gui.name[relrow].label, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr,
+                           data);
     } else {
-        GUI_CreateButtonPlateText(&gui.name[relrow].button, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB, name_press_cb,
-                                  data);
+        GUI_CreateButtonPlateText(&gui.name[relrow].button, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB,
+                                  name_press_cb, data);
         selectable++;
     }
     GUI_CreateButtonPlateText(&gui.tmpl[relrow], 16, y, 16, 2, &plain, template_cb, template_press_cb, data);
@@ -217,6 +221,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void*) {
 }
 }  // namespace
 
+void MIXPAGE_Init() { current_selected = 0; }
+
 void MIXPAGE_ShowList() { PAGE_MixerInit(0); }
 
 void PAGE_MixerInit(int8_t) {
@@ -232,9 +238,9 @@ void PAGE_MixerInit(int8_t) {
 
 void PAGE_MixerEvent() {
     switch (MIXPAGE_State().screen) {
-    case MixScreen::Limits: MIXPAGE_LimitsEvent(); break;
-    case MixScreen::Editor: MIXPAGE_EditorEvent(); break;
-    default: break;
+        case MixScreen::Limits: MIXPAGE_LimitsEvent(); break;
+        case MixScreen::Editor: MIXPAGE_EditorEvent(); break;
+        default: break;
     }
 }
 

@@ -11,12 +11,10 @@ namespace {
 char name_text[32];
 char source_text[24];
 
-constexpr int MAPPED_CHANNELS = 5;  // the channels a protocol's map orders
+constexpr int MAPPED_CHANNELS = 5;                  // the channels a protocol's map orders
 constexpr int FIRST_SWASH_SLOT = NUM_OUT_CHANNELS;  // virtual channels 1-3
 
-bool is_reversed(int slot) {
-    return slot < MIXPAGE_NumOutputs() && (Model.limits[slot].flags & CH_REVERSE);
-}
+bool is_reversed(int slot) { return slot < MIXPAGE_NumOutputs() && (Model.limits[slot].flags & CH_REVERSE); }
 }  // namespace
 
 MixerPage& MIXPAGE_State() { return PAGE_Mem<MixerPage>(); }

@@ -64,6 +64,8 @@ int MIXPAGE_NumOutputs();
 // channel has a cyclic template.
 bool MIXPAGE_HasCyclic();
 
+// Start-up state: the list opens on its first row.
+void MIXPAGE_Init();
 // The list again, with the remembered row.
 void MIXPAGE_ShowList();
 // Opens the limits editor on channel `channel` (0-15).

@@ -7,6 +7,7 @@
 #include "pages/mixer/limit_fields.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
+#include "pages/standard/std_common.h"
 #include "pages/standard/std_list.h"
 
 namespace {
@@ -15,9 +16,15 @@ constexpr int TRAVEL_MIN_LIMIT = 150;  // the end points never close in on the t
 
 Limit& limit_of(void* data) { return Model.limits[PAGE_DataInt(data)]; }
 
-const char* reverse_cb(GuiObject*, int dir, void* data) { return LIMITFIELD_Reverse(limit_of(data), dir, nullptr); }
-const char* subtrim_cb(GuiObject*, int dir, void* data) { return LIMITFIELD_Subtrim(limit_of(data), dir, nullptr); }
-const char* failsafe_cb(GuiObject*, int dir, void* data) { return LIMITFIELD_Failsafe(limit_of(data), dir, nullptr); }
+const char* reverse_cb(GuiObject*, int dir, void* data) {
+    return LIMITFIELD_Reverse(limit_of(data), dir, nullptr);
+}
+const char* subtrim_cb(GuiObject*, int dir, void* data) {
+    return LIMITFIELD_Subtrim(limit_of(data), dir, nullptr);
+}
+const char* failsafe_cb(GuiObject*, int dir, void* data) {
+    return LIMITFIELD_Failsafe(limit_of(data), dir, nullptr);
+}
 
 void failsafe_press_cb(GuiObject* obj, void* data) {
     LIMITFIELD_ToggleFailsafe(limit_of(data));
@@ -28,7 +35,8 @@ const char* travel_up_cb(GuiObject*, int dir, void* data) {
     Limit& l = limit_of(data);
     bool changed = false;
     const uint8_t before = l.servoscale;
-    l.servoscale = static_cast<uint8_t>(GUI_TextSelectHelper(l.servoscale, 1, TRAVEL_MAX, dir, 1, 5, &changed));
+    l.servoscale =
+        static_cast<uint8_t>(GUI_TextSelectHelper(l.servoscale, 1, TRAVEL_MAX, dir, 1, 5, &changed));
     if (changed) {
         l.max = l.servoscale < TRAVEL_MIN_LIMIT ? TRAVEL_MIN_LIMIT : l.servoscale;
         // The down side keeps its travel.
@@ -50,20 +58,18 @@ const char* travel_down_cb(GuiObject*, int dir, void* data) {
     return LISTSCREEN_Format("%d", v);
 }
 
-int travel_selected;
-
 constexpr StdListDefs reverse_page = {
     _tr_noop("Reverse"), 18, 1, {{20, 20, reverse_cb, nullptr, nullptr}, {}}, nullptr};
 constexpr StdListDefs subtrim_page = {
     _tr_noop("Subtrim"), 18, 1, {{20, 20, subtrim_cb, nullptr, nullptr}, {}}, nullptr};
 constexpr StdListDefs failsafe_page = {
     _tr_noop("Fail-safe"), 18, 1, {{20, 20, failsafe_cb, failsafe_press_cb, nullptr}, {}}, nullptr};
-const StdListDefs travel_page = {nullptr,
-                                 16,
-                                 2,
-                                 {{18, 10, travel_down_cb, nullptr, _tr_noop("Down")},
-                                  {34, 10, travel_up_cb, nullptr, _tr_noop("Up")}},
-                                 &travel_selected};
+const StdListDefs travel_page = {
+    nullptr,
+    16,
+    2,
+    {{18, 10, travel_down_cb, nullptr, _tr_noop("Down")}, {34, 10, travel_up_cb, nullptr, _tr_noop("Up")}},
+    &std_statics.travel_selected};
 }  // namespace
 
 void PAGE_ReverseInit(int8_t) { STANDARD_Init(&reverse_page); }

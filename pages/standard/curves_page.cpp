@@ -29,8 +29,8 @@ struct PointPlace {
     uint8_t x, y, sel_x;
 };
 constexpr PointPlace places[POINTS] = {
-    {0, "L", 0, 4, 6},   {8, "H", 22, 4, 28},  {4, "M", 10, 8, 16},  {1, "2", 0, 12, 6},  {2, "3", 22, 12, 28},
-    {3, "4", 0, 14, 6},  {5, "6", 22, 14, 28}, {6, "7", 0, 16, 6},   {7, "8", 22, 16, 28},
+    {0, "L", 0, 4, 6},  {8, "H", 22, 4, 28},  {4, "M", 10, 8, 16}, {1, "2", 0, 12, 6},   {2, "3", 22, 12, 28},
+    {3, "4", 0, 14, 6}, {5, "6", 22, 14, 28}, {6, "7", 0, 16, 6},  {7, "8", 22, 16, 28},
 };
 
 struct CurvesObjs {
@@ -46,10 +46,10 @@ struct CurvesState {
     int32_t input;  // the graphed source's value when the graph was drawn
 };
 
-uint8_t curve_mode;      // 0 normal, 1 idle up 1, 2 idle up 2, 3 hold
-uint8_t pit_mode;        // 1 the throttle page, 0 the pitch page
-uint8_t pit_hold_state;  // the pitch channel has its hold line
-uint8_t selectable_bitmaps[2 * MODES];  // bit j: point j + 1 is the user's
+uint8_t& curve_mode = std_statics.curve_mode;
+uint8_t& pit_mode = std_statics.pit_mode;
+uint8_t& pit_hold_state = std_statics.pit_hold_state;
+uint8_t (&selectable_bitmaps)[2 * MODES] = std_statics.selectable_bitmaps;
 
 CurvesObjs& objs() { return PAGE_Objs<CurvesObjs>(); }
 CurvesState& state() { return PAGE_Mem<CurvesState>(); }
@@ -101,11 +101,11 @@ void fill_automatic(int8_t* p, uint8_t bits) {
     }
 }
 
-// A curve nobody marked keeps its shape: the points off the straight fill
-// count as the user's.
+// The marks are kept across visits and models: a curve they would not
+// reproduce (a new model, a curve set elsewhere) keeps its shape, since the
+// points off the straight fill become the user's.
 void mark_shape(const Mixer& m) {
     uint8_t& bits = user_bits();
-    if (bits) return;
     int8_t p[POINTS];
     read_points(m, p);
     for (int round = 0; round < POINTS; round++) {
@@ -129,6 +129,20 @@ void make_9point(Mixer& m) {
     for (int j = 0; j < POINTS; j++) m.curve.points[j] = p[j];
 }
 
+int16_t graph_cb(int16_t x, void*);
+int graph_point_cb(int16_t* x, int16_t* y, uint8_t pos, void*);
+
+// The graph's box is in canvas pixels: hiding it would clear the wrong part
+// of the screen, so it is taken away and built again instead.
+void show_graph(bool shown) {
+    CurvesObjs& gui = objs();
+    const bool built = GUI_IsObjectInList(&gui.graph);
+    if (built && !shown) GUI_RemoveObj(&gui.graph);
+    if (!built && shown)
+        GUI_CreateXYGraph(&gui.graph, 46, 5, 6, 4, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE,
+                          CHAN_MAX_VALUE, 0, 0, graph_cb, graph_point_cb, nullptr, nullptr);
+}
+
 void redraw_curve() {
     CurvesObjs& gui = objs();
     for (GuiTextSelect& p : gui.point)
@@ -138,7 +152,7 @@ void redraw_curve() {
 
 void update_points() {
     CurvesObjs& gui = objs();
-    if (!GUI_IsObjectInList(&gui.graph)) return;
+    if (!GUI_IsObjectInList(&gui.mode)) return;  // an invalid model shows no curve
     Mixer* m = current_line();
     if (m) mark_shape(*m);
     const bool shown = m != nullptr;
@@ -147,7 +161,7 @@ void update_points() {
         GUI_SetHidden(&gui.point[i], !shown);
         GUI_TextSelectEnable(&gui.point[i], user_set(places[i].index, user_bits()));
     }
-    GUI_SetHidden(&gui.graph, !shown);
+    show_graph(shown);
     GUI_SetHidden(&gui.hold, curve_mode != HOLD_MODE);
     redraw_curve();
 }
@@ -189,11 +203,15 @@ const char* mode_cb(GuiObject*, int dir, void*) {
     const int last = positions() - 1;
     int mode = curve_mode;
     if (dir > 0) {
-        if (mode < last) mode++;
-        else if (!pit_mode && mode != HOLD_MODE) mode = HOLD_MODE;
+        if (mode < last)
+            mode++;
+        else if (!pit_mode && mode != HOLD_MODE)
+            mode = HOLD_MODE;
     } else if (dir < 0) {
-        if (mode == HOLD_MODE) mode = last;
-        else if (mode > 0) mode--;
+        if (mode == HOLD_MODE)
+            mode = last;
+        else if (mode > 0)
+            mode--;
     }
     if (mode != curve_mode) {
         curve_mode = static_cast<uint8_t>(mode);
@@ -263,11 +281,9 @@ void show(uint8_t page) {
         void* data = const_cast<void*>(PAGE_IntData(i));
         const bool fixed_end = pl.index == 0 || pl.index == POINTS - 1;
         GUI_CreateLabelBox(&gui.label[i], pl.x, pl.y, 6, 2, &plain, nullptr, nullptr, pl.label);
-        GUI_CreateTextSelectPlate(&gui.point[i], pl.sel_x, pl.y, 10, 2, &plain, fixed_end ? nullptr : point_press_cb,
-                                  point_cb, data);
+        GUI_CreateTextSelectPlate(&gui.point[i], pl.sel_x, pl.y, 10, 2, &plain,
+                                  fixed_end ? nullptr : point_press_cb, point_cb, data);
     }
-    GUI_CreateXYGraph(&gui.graph, 46, 5, 6, 4, CHAN_MIN_VALUE, CHAN_MIN_VALUE, CHAN_MAX_VALUE, CHAN_MAX_VALUE, 0, 0,
-                      graph_cb, graph_point_cb, nullptr, nullptr);
     update_points();
     GUI_SetSelected(&gui.mode);
 }

@@ -34,8 +34,8 @@ struct DrExpState {
     int32_t input;  // the graphed source's value when the graph was drawn
 };
 
-uint8_t drexp_type;        // 0 AIL, 1 ELE, 2 RUD
-uint8_t current_pit_mode;  // the row the graph shows
+uint8_t& drexp_type = std_statics.drexp_type;
+uint8_t& current_pit_mode = std_statics.current_pit_mode;
 
 DrExpObjs& objs() { return PAGE_Objs<DrExpObjs>(); }
 DrExpState& state() { return PAGE_Mem<DrExpState>(); }
@@ -105,10 +105,10 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     GUI_CreateLabelBox(&gui.mode[relrow], 2, y, 20, 2, &plain, mode_cb, nullptr, data);
-    GUI_CreateTextSelectPlate(&gui.rate[relrow], 2, static_cast<uint16_t>(y + 2), 10, 2, &plain, nullptr, rate_cb,
-                              data);
-    GUI_CreateTextSelectPlate(&gui.expo[relrow], 18, static_cast<uint16_t>(y + 2), 12, 2, &plain, nullptr, expo_cb,
-                              data);
+    GUI_CreateTextSelectPlate(&gui.rate[relrow], 2, static_cast<uint16_t>(y + 2), 10, 2, &plain, nullptr,
+                              rate_cb, data);
+    GUI_CreateTextSelectPlate(&gui.expo[relrow], 18, static_cast<uint16_t>(y + 2), 12, 2, &plain, nullptr,
+                              expo_cb, data);
     return 2;
 }
 
@@ -139,7 +139,8 @@ const char* type_cb(GuiObject*, int dir, void*) {
     if (changed) {
         // Everything below the selector belongs to the axis.
         DrExpObjs& gui = objs();
-        GuiObject* first = GUI_IsObjectInList(&gui.invalid) ? static_cast<GuiObject*>(&gui.invalid) : &gui.list;
+        GuiObject* first =
+            GUI_IsObjectInList(&gui.invalid) ? static_cast<GuiObject*>(&gui.invalid) : &gui.list;
         if (GUI_IsObjectInList(first)) GUI_RemoveHierObjects(first);
         build_axis();
     }

@@ -22,8 +22,8 @@ struct GyroObjs {
     GuiTextSelect gain[MAX_POSITIONS];
 };
 
-uint8_t gyro_output;          // 4 or 6: the output slot of the gyro lines
-int8_t output[MAX_POSITIONS];  // the gains shown, percent
+uint8_t& gyro_output = std_statics.gyro_output;
+int8_t (&output)[MAX_POSITIONS] = std_statics.output;
 
 GyroObjs& objs() { return PAGE_Objs<GyroObjs>(); }
 
@@ -48,7 +48,8 @@ const char* channel_cb(GuiObject*, int dir, void*) {
     const StdChannelMap& s = mapped_std_channels;
     bool changed = false;
     const uint8_t before = gyro_output;
-    gyro_output = static_cast<uint8_t>(GUI_TextSelectHelper(gyro_output, s.gear, s.aux2, dir, 2, 2, &changed));
+    gyro_output =
+        static_cast<uint8_t>(GUI_TextSelectHelper(gyro_output, s.gear, s.aux2, dir, 2, 2, &changed));
     if (changed) {
         move_lines(before, gyro_output);
         for (GuiTextSelect& g : objs().gain)
@@ -70,7 +71,9 @@ const char* gain_cb(GuiObject*, int dir, void* data) {
     return LISTSCREEN_Format("%d%%", gain);
 }
 
-const char* label_cb(GuiObject*, const void* data) { return LISTSCREEN_Format("%s %d", _tr("Value"), PAGE_DataInt(data)); }
+const char* label_cb(GuiObject*, const void* data) {
+    return LISTSCREEN_Format("%s %d", _tr("Value"), PAGE_DataInt(data));
+}
 }  // namespace
 
 void PAGE_GyroSenseInit(int8_t) {

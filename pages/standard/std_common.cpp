@@ -15,12 +15,16 @@ char name_text[24];
 char input_text[24];
 }  // namespace
 
+StdPageStatics std_statics;
+
+void STDMIX_Init() { std_statics = StdPageStatics{}; }
+
 const char* STDMIX_ModeName(int mode) {
     switch (mode) {
-    case 0: return _tr("Normal");
-    case 1: return _tr("Idle Up 1");
-    case 2: return _tr("Idle Up 2");
-    default: return _tr("Thr hold");
+        case 0: return _tr("Normal");
+        case 1: return _tr("Idle Up 1");
+        case 2: return _tr("Idle Up 2");
+        default: return _tr("Thr hold");
     }
 }
 
@@ -30,7 +34,8 @@ const char* STDMIX_channelname_cb(GuiObject*, const void* data) {
     const uint8_t* map = PROTOCOL_Row(Model.protocol).map;
     if (!map) map = EATRG;
     if (ch <= MAPPED_CHANNELS)
-        tfp_snprintf(name_text, sizeof(name_text), "%d-%s", ch, INPUT_SourceNameAbbrevSwitch(input_text, map[ch - 1]));
+        tfp_snprintf(name_text, sizeof(name_text), "%d-%s", ch,
+                     INPUT_SourceNameAbbrevSwitch(input_text, map[ch - 1]));
     else if (ch == PITCH_CHANNEL)
         tfp_snprintf(name_text, sizeof(name_text), "%d-%s", ch, _tr("PIT"));
     else

@@ -41,11 +41,12 @@ int row_cb(int absrow, int relrow, int y, void*) {
     StdListObjs& gui = objs();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
-    GUI_CreateLabelBox(&gui.name[relrow], 0, y, defs->name_width, 2, &plain, STDMIX_channelname_cb, nullptr, data);
+    GUI_CreateLabelBox(&gui.name[relrow], 0, y, defs->name_width, 2, &plain, STDMIX_channelname_cb, nullptr,
+                       data);
     for (int c = 0; c < defs->columns; c++) {
         const StdColumn& col = defs->column[c];
-        GUI_CreateTextSelectPlate(&gui.value[relrow][c], col.x, y, col.width, 2, &plain, col.press_cb, col.value_cb,
-                                  data);
+        GUI_CreateTextSelectPlate(&gui.value[relrow][c], col.x, y, col.width, 2, &plain, col.press_cb,
+                                  col.value_cb, data);
     }
     return defs->columns;
 }
@@ -66,8 +67,8 @@ void STANDARD_Init(const StdListDefs* page) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     if (defs->column[0].head)
         GUI_CreateLabelBox(&gui.heads, static_cast<uint16_t>(defs->column[0].x + 2), 0,
-                           static_cast<uint16_t>(LIST_W - defs->column[0].x - 2), 2, &plain, heads_cb, nullptr,
-                           nullptr);
+                           static_cast<uint16_t>(LIST_W - defs->column[0].x - 2), 2, &plain, heads_cb,
+                           nullptr, nullptr);
     LISTSCREEN_Create(&gui.list, 2, MIXPAGE_NumOutputs(), row_cb, getobj_cb, nullptr,
                       defs->remembered ? *defs->remembered : 0);
 }

@@ -10,6 +10,7 @@
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
+#include "pages/standard/std_common.h"
 
 namespace {
 constexpr int ROWS = 6;
@@ -23,7 +24,7 @@ struct SwitchObjs {
 };
 
 // Fly mode, hold, gyro, D/R AIL, D/R ELE, D/R RUD: first positions.
-uint8_t switch_idx[ROWS];
+uint8_t (&switch_idx)[ROWS] = std_statics.switch_idx;
 char text[24];
 
 SwitchObjs& objs() { return PAGE_Objs<SwitchObjs>(); }
@@ -84,7 +85,8 @@ int action_cb(uint32_t buttons, uint8_t flags, void* data) {
 
 void PAGE_SwitchAssignInit(int8_t) {
     const StdChannelMap& s = mapped_std_channels;
-    for (int i = 0; i < ROWS; i++) switch_idx[i] = static_cast<uint8_t>(INPUT_GetFirstSwitch(s.*fields[i] & 0x7F));
+    for (int i = 0; i < ROWS; i++)
+        switch_idx[i] = static_cast<uint8_t>(INPUT_GetFirstSwitch(s.*fields[i] & 0x7F));
     PAGE_SetModal(0);
     PAGE_SetActionCB(action_cb);
     PAGE_RemoveAllObjects();

@@ -51,7 +51,8 @@ const char* hold_cb(GuiObject*, int dir, void*) {
 const char* value_cb(GuiObject*, int dir, void*) {
     Limit& l = throttle();
     if (!l.safetysw) return _tr("Off");
-    l.safetyval = static_cast<int16_t>(GUI_TextSelectHelper(l.safetyval, -HOLD_MAX, HOLD_MAX, dir, 1, 5, nullptr));
+    l.safetyval =
+        static_cast<int16_t>(GUI_TextSelectHelper(l.safetyval, -HOLD_MAX, HOLD_MAX, dir, 1, 5, nullptr));
     return LISTSCREEN_Format("%d", l.safetyval);
 }
 }  // namespace

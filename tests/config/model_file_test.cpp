@@ -369,8 +369,8 @@ TEST_F(ModelFile, ReaderRules) {
          [] { return Model.ppm_in_setup == ((PPM_IN_TRAIN2 << 6) | 5); }},
         {"trim switch", "[trim1]\nsrc=AIL\nswitch=FMODE\n[trim2]\nsrc=AIL\nswitch=Ch3\n", 0,
          [] { return Model.trims[0].sw == 20 && Model.trims[1].sw == 25; }},
-        {"a trim switch without room for its slots is refused", "[trim1]\nswitch=PPM8\n", 2,
-         [] { return Model.trims[0].sw == 0; }},
+        {"any source and an inverted switch as a trim switch", "[trim1]\nswitch=PPM8\n[trim2]\nswitch=!GEAR\n", 0,
+         [] { return Model.trims[0].sw == 56 && Model.trims[1].sw == (SRC_INVERT | 15); }},
         {"trim buttons by name", "[trim1]\npos=trim_r+\nneg=Exit\n", 0,
          [] { return Model.trims[0].pos == 12 && Model.trims[0].neg == 18; }},
         {"trim 11 is ignored, trim 0 refused", "[trim11]\nsrc=AIL\n[trim0]\nsrc=AIL\n", 4,
@@ -405,7 +405,7 @@ TEST_F(ModelFile, ReaderRules) {
          }},
         {"a trim bar beyond the trims is refused", "[gui-66x26]\nV-trim=1,4,11\nV-trim=1,4,-1\n", 2,
          [] { return Model.layout.elem[0].x == 0; }},
-        {"an element needs two numbers", "[gui-66x26]\nModel=30\nBattery=x\n", 2,
+        {"an element without two numbers is ignored", "[gui-66x26]\nModel=30\nBattery=x\n", 0,
          [] { return Model.layout.elem[0].x == 0; }},
         {"coordinates keep their low 9 bits", "[gui-66x26]\nBattery=513,1030\n", 0,
          [] { return Model.layout.elem[0].x == 1 && Model.layout.elem[0].y == 6; }},
@@ -436,6 +436,18 @@ TEST_F(ModelFile, WhatTheWriterWritesTheReaderTakes) {
         EXPECT_EQ(parse(written), 0) << written;
         EXPECT_EQ(round_trip(written), written);
     }
+}
+
+TEST_F(ModelFile, InvertedSwitchesSetOnTheScreensSurviveASave) {
+    write_file("models/model5.ini", kReference);
+    CONFIG_ReadModel(5);
+    Model.trims[1].sw |= SRC_INVERT;  // the trim screen keeps a switch's inversion
+    const Trim trim = Model.trims[1];
+    ASSERT_EQ(CONFIG_WriteModel(5), 1);
+    EXPECT_NE(read_file("models/model5.ini").find("switch=!FMODE\n"), std::string::npos);
+    CONFIG_ReadModel(5);
+    EXPECT_EQ(memcmp(&trim, &Model.trims[1], sizeof(trim)), 0);
+    EXPECT_FALSE(CONFIG_IsModelChanged());
 }
 
 TEST_F(ModelFile, The28thElementIsIgnored) {

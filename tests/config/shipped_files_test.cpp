@@ -100,6 +100,17 @@ TEST_F(Shipped, APlaneAHelicopterWithSwashMixingAndAMultirotor) {
         EXPECT_GT(Model.mixers[0].src, 0) << e.name;
         EXPECT_FALSE(CONFIG_IsModelChanged()) << e.name;
         EXPECT_EQ(Model.safety[0], 1) << e.name;  // throttle low at start
+        // The sticks drive the channels in the order the protocol's receivers expect.
+        const uint8_t* order = ProtocolChannelMap[static_cast<size_t>(Model.protocol)];
+        ASSERT_NE(order, nullptr) << e.name;
+        for (unsigned c = 0; c < 4; c++) {
+            if (Model.templates[c] >= MIXERTEMPLATE_CYC1) continue;  // fed by the swash mixer
+            const Mixer* first = nullptr;
+            for (const Mixer& m : Model.mixers)
+                if (m.src && m.dest == c && !first) first = &m;
+            ASSERT_NE(first, nullptr) << e.name << ": Ch" << c + 1;
+            EXPECT_EQ(first->src, order[c]) << e.name << ": Ch" << c + 1;
+        }
     }
     CONFIG_ReadModel(2);
     EXPECT_EQ(Model.swash_type, SWASH_TYPE_120);
@@ -136,26 +147,48 @@ TEST_F(Shipped, TheStandardHeliTemplateFitsTheStandardScreens) {
     EXPECT_TRUE(STDMIXER_ValidateTraditionModel());
 }
 
-TEST_F(Shipped, TheDefaultLayoutFitsTheScreen) {
-    CONFIG_ReadModel(1);
-    ASSERT_EQ(CONFIG_ReadLayout("layout/default.ini"), 1);
-    int n = 0;
-    for (const LayoutElement& e : Model.layout.elem) {
-        if (e.x == 0 && e.y == 0) break;
-        uint16_t w, h;
-        GetElementSize(e.type, &w, &h);
-        if (e.type == ELEM_TOGGLE) w = h = 2;  // shown as one 2 x 2 icon
-        EXPECT_LE(e.x + w, 66u) << "element " << n;
-        EXPECT_LE(e.y + h, 26u) << "element " << n;
-        n++;
-    }
-    EXPECT_GE(n, 8);
-    EXPECT_NE(Model.layout.quickpage[0], 0);
-    // Each model's own layout too.
-    for (int m = 1; m <= 3; m++) {
-        char path[32];
-        EXPECT_EQ(CONFIG_ReadLayout(CONFIG_ModelPath(path, sizeof(path), static_cast<unsigned>(m))), 1) << m;
-        EXPECT_NE(Model.layout.elem[0].x + Model.layout.elem[0].y, 0u) << m;
+// Where an element shows on this display: toggles are one 2 x 2 icon, and the
+// model icon is a canvas of custom characters painted at three times its size.
+struct Area {
+    int x, y, w, h;
+};
+Area shown_area(const LayoutElement& e) {
+    uint16_t w, h;
+    GetElementSize(e.type, &w, &h);
+    if (e.type == ELEM_TOGGLE) w = h = 2;
+    if (e.type == ELEM_MODELICO) w *= 3, h *= 3;
+    return {static_cast<int>(e.x), static_cast<int>(e.y), w, h};
+}
+bool overlap(const Area& a, const Area& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+TEST_F(Shipped, EveryShippedLayoutFitsTheScreenWithoutOverlaps) {
+    const char* const layouts[] = {"layout/default.ini", "models/model1.ini", "models/model2.ini",
+                                   "models/model3.ini"};
+    for (const char* path : layouts) {
+        CONFIG_ReadModel(1);
+        ASSERT_EQ(CONFIG_ReadLayout(path), 1) << path;
+        // The model name, up to 22 characters, heads the screen.
+        std::vector<Area> areas = {{0, 0, 44, 2}};
+        for (const LayoutElement& e : Model.layout.elem) {
+            if (e.x == 0 && e.y == 0) break;
+            const Area a = shown_area(e);
+            const std::string where = std::string(path) + ": element " + std::to_string(areas.size());
+            EXPECT_LE(a.x + a.w, 66) << where;
+            EXPECT_LE(a.y + a.h, 26) << where;
+            for (const Area& other : areas) {
+                EXPECT_FALSE(overlap(a, other)) << where;
+            }
+            // A box, toggle or bar whose name the reader did not know shows nothing.
+            if (e.type == ELEM_SMALLBOX || e.type == ELEM_BIGBOX || e.type == ELEM_TOGGLE ||
+                e.type == ELEM_BAR) {
+                EXPECT_NE(e.src, 0) << where;
+            }
+            areas.push_back(a);
+        }
+        EXPECT_GE(areas.size(), 9u) << path;
+        EXPECT_NE(Model.layout.quickpage[0], 0) << path;
     }
 }
 
@@ -288,6 +321,57 @@ TEST_F(Shipped, LanguagesTranslateTheirWholeFile) {
         for (const char* text : {"Main menu", "Model menu", "Transmitter menu", "Model setup", "Mixer",
                                  "Timers", "Transmitter config", "Channel monitor"})
             EXPECT_STRNE(_tr(text), text) << file << ": " << text;
+    }
+}
+
+// The texts the program passes to _tr (or marks with _tr_noop) as literals in
+// its sources, adjacent literals joined and the C escapes resolved.
+void collect_texts(const std::string& src, std::set<std::string>& texts) {
+    const auto skip_blanks = [&](size_t p) {
+        while (p < src.size() && isspace(static_cast<unsigned char>(src[p]))) p++;
+        return p;
+    };
+    for (size_t at = src.find("_tr"); at != std::string::npos; at = src.find("_tr", at + 3)) {
+        size_t p = at + 3;
+        if (src.compare(p, 5, "_noop") == 0) p += 5;
+        if (p >= src.size() || src[p] != '(') continue;
+        p = skip_blanks(p + 1);
+        std::string text;
+        bool any = false;
+        while (p < src.size() && src[p] == '"') {
+            for (p++; p < src.size() && src[p] != '"'; p++) {
+                if (src[p] == '\\' && p + 1 < src.size()) {
+                    const char c = src[++p];
+                    text += c == 'n' ? '\n' : c == 't' ? '\t' : c;
+                } else {
+                    text += src[p];
+                }
+            }
+            p = skip_blanks(p + 1);
+            any = true;
+        }
+        if (any && p < src.size() && src[p] == ')') texts.insert(text);
+    }
+}
+
+std::set<std::string> shown_texts() {
+    std::set<std::string> texts;
+    for (const char* dir : {"core", "model", "config", "protocol", "gui", "pages", "emulator"}) {
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(TX_SOURCE_DIR) / dir)) {
+            const std::string ext = e.path().extension().string();
+            if (ext == ".cpp" || ext == ".h") collect_texts(read_whole_file(e.path().string()), texts);
+        }
+    }
+    return texts;
+}
+
+TEST_F(Shipped, EveryLanguageTranslatesEveryTextTheProgramShows) {
+    const std::set<std::string> texts = shown_texts();
+    ASSERT_GE(texts.size(), 200u);  // the scan found the sources
+    for (const auto& f : files("language", ".txt")) {
+        std::set<std::string> translated;
+        for (const auto& [en, tr] : language_pairs("language/" + f)) translated.insert(en);
+        for (const std::string& text : texts) EXPECT_TRUE(translated.count(text)) << f << ": " << text;
     }
 }
 

@@ -132,6 +132,17 @@ TEST_F(CanvasTest, DrawingStaysInsideTheCanvas) {
     EXPECT_EQ(LitIn(0, 216, 216, 18), 0);
 }
 
+// Coordinates are checked whole: 256 + 3 is off the canvas, not pixel 3.
+TEST_F(CanvasTest, CoordinatesPastEightBitsDoNotWrapRound) {
+    LCD_DrawMappedPixelXY(256 + 3, 4, 1);
+    LCD_DrawMappedPixelXY(5, 256 + 6, 1);
+    LCD_DrawMappedPixelXY(-256 + 7, 8, 1);
+    LCD_DrawFastHLine(250, 10, 20, 1);
+    LCD_DrawMappedStart(254, 0, 257, 1, DRAW_NWSE);
+    for (int i = 0; i < 8; i++) LCD_DrawMappedPixel(1);
+    EXPECT_EQ(Shown(), Points{});
+}
+
 using TextGrid = DisplayTest;
 
 TEST_F(TextGrid, FillRectWithoutCanvasBlanksTextCells) {

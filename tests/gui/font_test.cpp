@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/font_charset.h"
+#include "gui/font_glyphs.h"
 #include "tests/gui/display_fixture.h"
 
 namespace {
@@ -108,6 +109,31 @@ TEST(FontTable, EveryCharacterHasItsOwnGlyph) {
             const auto [it, fresh] = seen.emplace(px, code);
             EXPECT_TRUE(fresh) << "codes " << it->second << " and " << code << " look the same";
         }
+    }
+}
+
+// An accent that touches its letter reads as part of it (a circumflex on O
+// makes a drop): every accent above a letter is parted from it by a clear
+// row, and the letter keeps its baseline.
+TEST(FontDrawings, AccentsStandClearOfTheirLetters) {
+    using namespace font_glyphs;
+    auto lit = [](const Master& m, int r) { return m.rows[r] != 0; };
+    for (const Composed& c : composed) {
+        if (c.accent == Accent::Cedilla) continue;
+        SCOPED_TRACE(static_cast<uint32_t>(c.ch));
+        Master m, base;
+        ASSERT_TRUE(design_for(c.ch, m));
+        ASSERT_TRUE(design_for(c.base, base));
+        int r = 0;
+        while (r < H && !lit(m, r)) r++;  // the accent
+        while (r < H && lit(m, r)) r++;
+        EXPECT_TRUE(r < H && !lit(m, r)) << "no clear row under the accent";
+        while (r < H && !lit(m, r)) r++;
+        EXPECT_LT(r, H) << "no letter under the accent";
+        int last = H - 1, base_last = H - 1;
+        while (last > 0 && !lit(m, last)) last--;
+        while (base_last > 0 && !lit(base, base_last)) base_last--;
+        EXPECT_EQ(last, base_last) << "off the baseline";
     }
 }
 

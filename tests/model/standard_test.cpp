@@ -263,32 +263,34 @@ TEST_F(Standard, ChannelOrderForTwoProtocols) {
     EXPECT_EQ(TIMER_GetValue(0), 90000);
 }
 
+// The shape standard mode needs, with three-position switches everywhere.
+const std::vector<Line> kValid = {
+    {2, THR},
+    {2, THR, MUX_REPLACE, 100, 0, FMODE1},
+    {2, THR, MUX_REPLACE, 100, 0, FMODE2},
+    {3, RUD},
+    {3, RUD, MUX_REPLACE, 100, 0, FMODE1},
+    {3, RUD, MUX_REPLACE, 100, 0, FMODE2},
+    {4, 1, MUX_REPLACE, 100, 0, 0, CURVE_FIXED},
+    {4, 1, MUX_REPLACE, 50, 0, MIX1, CURVE_FIXED},
+    {4, 1, MUX_REPLACE, 20, 0, MIX2, CURVE_FIXED},
+    {VSLOT(1), AIL},
+    {VSLOT(1), AIL, MUX_REPLACE, 100, 0, MIX1},
+    {VSLOT(1), AIL, MUX_REPLACE, 100, 0, MIX2},
+    {VSLOT(2), ELE},
+    {VSLOT(2), ELE, MUX_REPLACE, 100, 0, MIX1},
+    {VSLOT(2), ELE, MUX_REPLACE, 100, 0, MIX2},
+    {VSLOT(3), THR},
+    {VSLOT(3), THR, MUX_REPLACE, 100, 0, FMODE1},
+    {VSLOT(3), THR, MUX_REPLACE, 100, 0, FMODE2},
+};
+
 TEST_F(Standard, Validation) {
-    const std::vector<Line> valid = {
-        {2, THR},
-        {2, THR, MUX_REPLACE, 100, 0, FMODE1},
-        {2, THR, MUX_REPLACE, 100, 0, FMODE2},
-        {3, RUD},
-        {3, RUD, MUX_REPLACE, 100, 0, FMODE1},
-        {3, RUD, MUX_REPLACE, 100, 0, FMODE2},
-        {4, 1, MUX_REPLACE, 100, 0, 0, CURVE_FIXED},
-        {4, 1, MUX_REPLACE, 50, 0, MIX1, CURVE_FIXED},
-        {4, 1, MUX_REPLACE, 20, 0, MIX2, CURVE_FIXED},
-        {VSLOT(1), AIL},
-        {VSLOT(1), AIL, MUX_REPLACE, 100, 0, MIX1},
-        {VSLOT(1), AIL, MUX_REPLACE, 100, 0, MIX2},
-        {VSLOT(2), ELE},
-        {VSLOT(2), ELE, MUX_REPLACE, 100, 0, MIX1},
-        {VSLOT(2), ELE, MUX_REPLACE, 100, 0, MIX2},
-        {VSLOT(3), THR},
-        {VSLOT(3), THR, MUX_REPLACE, 100, 0, FMODE1},
-        {VSLOT(3), THR, MUX_REPLACE, 100, 0, FMODE2},
-    };
+    const std::vector<Line>& valid = kValid;
     auto check = [&](std::vector<Line> lines, bool expected, const char* what) {
         SetUp();
         Model.templates[25] = MIXERTEMPLATE_SIMPLE;
         load_lines(lines);
-        mapped_std_channels = StdChannelMap{16, 17, 2, 3, 18, 4, 6, 1, 0, 21, 15, 17, 13, 11, 20};
         EXPECT_EQ(STDMIXER_ValidateTraditionModel(), expected ? 1 : 0) << what;
     };
     check(valid, true, "valid");
@@ -306,7 +308,74 @@ TEST_F(Standard, Validation) {
     SetUp();
     Model.templates[5] = MIXERTEMPLATE_NONE;  // two cyclic outputs only
     load_lines(valid);
-    mapped_std_channels = StdChannelMap{16, 17, 2, 3, 18, 4, 6, 1, 0, 21, 15, 17, 13, 11, 20};
+    EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 0);
+}
+
+// Switching an advanced model to standard mode starts from nothing known:
+// the roles may be zero (no standard model loaded since start) or another
+// model's.
+TEST_F(Standard, ValidationTakesTheRolesAndReadsTheSwitchesBack) {
+    Model.mixer_mode = MIXER_ADVANCED;
+    load_lines(kValid);
+    const SlotLines before = lines_of_model();
+    ASSERT_EQ(mapped_std_channels.pitch, 0);
+    EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 1);
+    const StdChannelMap& s = mapped_std_channels;
+    EXPECT_EQ(s.pitch, 18);
+    EXPECT_EQ(s.throttle, 2);
+    EXPECT_EQ(s.gear, 4);
+    EXPECT_EQ(s.dr_ail_sw, MIX1);
+    EXPECT_EQ(s.fly_mode_sw, FMODE1);
+    // what the model page does next keeps the lines on their switches (the
+    // pitch's last line becomes its hold line on GEAR)
+    STDMIXER_SetChannelOrderByProtocol();
+    STDMIXER_SaveSwitches();
+    SlotLines expected = before;
+    expected.emplace_back(18, INV(GEAR0));
+    EXPECT_EQ(lines_of_model(), expected);
+
+    // another model's switch assignment left over is not used
+    mapped_std_channels = StdChannelMap{16, 17, 2, 3, 18, 4, 6, 1, 0, 20, 15, 17, 13, 11, 9};
+    EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 1);
+    EXPECT_EQ(mapped_std_channels.dr_rud_sw, FMODE1);
+}
+
+// The lines standard mode builds for a switch assignment are valid again:
+// two-position dual-rate switches give fewer than nine cyclic lines.
+TEST_F(Standard, TheLinesStandardModeBuildsStayValid) {
+    const struct {
+        uint8_t ail, ele, rud, fly;
+    } cases[] = {
+        {AIL_DR0, ELE_DR0, FMODE0, FMODE0},  // the defaults: 2 + 2 + 3
+        {AIL_DR0, ELE_DR0, RUD_DR0, FMODE0},
+        {MIX0, ELE_DR0, FMODE0, FMODE0},
+        {AIL_DR0, ELE_DR0, FMODE0, GEAR0},  // two flight modes
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        load_lines(kValid);
+        STDMIXER_Preset();
+        StdChannelMap& s = mapped_std_channels;
+        s.dr_ail_sw = c.ail;
+        s.dr_ele_sw = c.ele;
+        s.dr_rud_sw = c.rud;
+        s.fly_mode_sw = c.fly;
+        STDMIXER_SaveSwitches();
+        EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 1)
+            << int(c.ail) << " " << int(c.rud) << " " << int(c.fly);
+        // and back in advanced mode, switching to standard again is allowed
+        Model.mixer_mode = MIXER_ADVANCED;
+        std::memset(&mapped_std_channels, 0, sizeof(mapped_std_channels));
+        EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 1)
+            << int(c.ail) << " " << int(c.rud) << " " << int(c.fly);
+    }
+
+    // lines that match neither shape: aileron on a three-position switch
+    // with only two lines
+    SetUp();
+    std::vector<Line> short_aile = kValid;
+    short_aile.erase(short_aile.begin() + 11);  // Virt1 on MIX2
+    load_lines(short_aile);
     EXPECT_EQ(STDMIXER_ValidateTraditionModel(), 0);
 }
 

@@ -24,6 +24,19 @@ std::string Script(std::initializer_list<std::string> lines) {
     return s;
 }
 
+// From start-up: "Model setup", the name's keyboard, the old name deleted and
+// "lo" typed; the key cursor is left on 'o'.
+const std::string kTypeNameLo = Script({
+    "wait 4500",
+    "press Enter", "press Enter", "press Enter",  // Model setup
+    "press Down", "press Enter",                   // the name's keyboard
+    "press Down", "press Down", "press Left",      // DEL
+    "hold Enter", "wait 700", "release Enter",     // held: the whole name goes
+    "wait 50",
+    "press Up", "press Enter",                     // 'l'
+    "press Up", "press Enter",                     // 'o'
+});
+
 TEST(Headless, StartUpShowsTheCurrentModelsNameOnTheMainPage) {
     FileSystemCopy files;
     // Enter during the welcome screen answers a binding box the model's
@@ -42,14 +55,7 @@ TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
     FileSystemCopy files;
     files.Write("models/model1.ini", kPlainModel);
     const HeadlessResult r = RunHeadless(files, Script({
-        "wait 4500",
-        "press Enter", "press Enter", "press Enter",  // Model setup
-        "press Down", "press Enter",                   // the name's keyboard
-        "press Down", "press Down", "press Left",      // DEL
-        "hold Enter", "wait 700", "release Enter",     // held: the whole name goes
-        "wait 50",
-        "press Up", "press Enter",                     // 'l'
-        "press Up", "press Enter",                     // 'o'
+        kTypeNameLo,
         "wait 200", "screen",
         "press Up", "press Enter",                     // DONE
         "wait 200", "screen",
@@ -61,6 +67,45 @@ TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 4), "Model name")) << r.screens[1];
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 4), "lo")) << r.screens[1];
     EXPECT_EQ(TopKey(files.Read("models/model1.ini"), "name"), "lo");
+}
+
+// The name is saved as soon as it is typed; a change made after it goes with
+// the copy, which is the model in use from then on.
+TEST(Headless, RenamingThenCopyingWritesWhatThePilotDid) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", kPlainModel);
+    const std::string two = "name=Two\n[radio]\nprotocol=None\n";
+    files.Write("models/model2.ini", two);
+    files.Write("models/model3.ini", "name=Three\n[radio]\nprotocol=None\n");
+    const HeadlessResult r = RunHeadless(files, Script({
+        kTypeNameLo,
+        "press Up", "press Enter",                     // DONE
+        "press Down", "press Down", "press Right",     // Model type: the next one
+        "press Up", "press Up", "press Up",
+        "press Right", "press Enter",                  // Copy To...
+        "press Down", "press Down", "press Down", "press Enter",  // model 3
+        "wait 200", "screen",
+        "power off",
+    }));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 1u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "lo")) << r.screens[0];
+    const std::string model1 = files.Read("models/model1.ini");
+    const std::string model3 = files.Read("models/model3.ini");
+    EXPECT_EQ(TopKey(model1, "name"), "lo") << model1;
+    EXPECT_EQ(TopKey(model3, "name"), "lo") << model3;
+    const std::string type = TopKey(model3, "type");
+    EXPECT_NE(type, "") << model3;
+    EXPECT_NE(TopKey(model1, "type"), type) << model1;
+    // Apart from the type the copy is the renamed model, line for line.
+    auto without_type = [](std::string text) {
+        const size_t at = text.find("\ntype=");
+        if (at != std::string::npos) text.erase(at, text.find('\n', at + 1) - at);
+        return text;
+    };
+    EXPECT_EQ(without_type(model3), without_type(model1));
+    EXPECT_EQ(files.Read("models/model2.ini"), two);
+    EXPECT_EQ(TopKey(files.Read("tx.ini"), "current_model"), "3");
 }
 
 TEST(Headless, LoadingAnotherModelSavesTheChangedOneAndPowerOffKeepsTheChoice) {
@@ -128,6 +173,21 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
     EXPECT_EQ(TopKey(model1, "name"), "First");
     EXPECT_EQ(TopKey(model1, "type"), "plane");
     EXPECT_NE(model1.find("src=RUD\ndest=Ch1\n"), std::string::npos) << model1;
+}
+
+TEST(Headless, LongUpAndDownOnTheMainPageStepThroughTheQuickPages) {
+    FileSystemCopy files;
+    files.Write("models/model1.ini", std::string(kPlainModel) +
+                                         "[gui-66x26]\nBattery=56,0\nquickpage1=Timers\nquickpage2=Model setup\n");
+    const std::string hold_up = "hold Up\nwait 800\nrelease Up\nwait 200\nscreen";
+    const std::string hold_down = "hold Down\nwait 800\nrelease Down\nwait 200\nscreen";
+    const HeadlessResult r = RunHeadless(files, Script({"wait 4500", hold_up, hold_up, hold_up, hold_down}));
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_EQ(r.screens.size(), 4u) << r.out;
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 0), "Timers")) << r.screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[1], 0), "Model setup")) << r.screens[1];
+    EXPECT_EQ(ScreenLine(r.screens[2], 0).rfind(Spaced("Model1"), 0), 0u) << r.screens[2];
+    EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[3], 0), "Model setup")) << r.screens[3];
 }
 
 TEST(Headless, TheLayoutEditorDeletesAnElementAndTheLayoutIsSaved) {

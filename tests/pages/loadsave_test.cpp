@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "firmware_run.h"
+#include "model/mixer.h"
 #include "model/records.h"
 #include "pages/model_loadsave.h"
 #include "pages/pages.h"
+#include "protocol/protocol.h"
 
 namespace pagetest {
 namespace {
@@ -63,6 +65,40 @@ TEST_F(LoadSaveTest, ChoosingTheCurrentModelChangesNothing) {
     EXPECT_EQ(files.Read("models/model1.ini"), "name=One\n[radio]\nprotocol=None\n");
     EXPECT_FALSE(files.Exists("tx.ini"));
     EXPECT_TRUE(ScreenHas(ScreenLine(LastScreen(), 0), "Model setup")) << LastScreen();
+}
+
+// The loaded model's protocol starts behind the safety check: with the
+// throttle up nothing is sent and the dialog names it; lowering the stick
+// closes the dialog and starts the protocol without a button.
+TEST_F(LoadSaveTest, LoadingAModelWithTheThrottleUpHoldsItsProtocolBehindTheSafetyDialog) {
+    files.Write("models/model2.ini",
+                "name=Two\n[radio]\nprotocol=DEVO\nfixed_id=123456\n\n[channel3]\ntemplate=simple\n"
+                "[mixer]\nsrc=THR\ndest=Ch3\n\n[safety]\nAuto=min\n");
+    OpenFileRow(0);
+    Do([] { EMU_SetAnalog(MIXER_MapChannel(3), 10000); });
+    Press({BUT_ENTER, BUT_DOWN, BUT_ENTER});
+    Wait(300);
+    Shot();
+    Do([this] {
+        Note(PROTOCOL_WaitingForSafe());
+        Note(PROTOCOL_State() & PROTO_STATE_STARTED);
+    });
+    Do([] { EMU_SetAnalog(MIXER_MapChannel(3), -10000); });
+    Wait(300);
+    Shot();
+    Do([this] {
+        Note(PROTOCOL_WaitingForSafe());
+        Note(PAGE_DialogVisible());
+        Note(PROTOCOL_State() & PROTO_STATE_STARTED);
+    });
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_TRUE(ScreenHas(screens[0], "Ch3 is 100%,")) << screens[0];
+    EXPECT_TRUE(ScreenHas(screens[0], "safe value = -100%")) << screens[0];
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 0), "Model setup")) << screens[0];
+    EXPECT_FALSE(ScreenHas(screens[1], "safe value")) << screens[1];
+    EXPECT_TRUE(ScreenHas(Entry(screens[1], 1), "Two")) << screens[1];
+    EXPECT_EQ(ids, (std::vector<int>{1, 0, 0, 0, PROTO_STATE_STARTED}));
 }
 
 TEST_F(LoadSaveTest, TheCopyListStartsWithoutAChoiceAndEnterThenDoesNothing) {

@@ -60,7 +60,7 @@ struct MenuRow {
 struct MenuCase {
     const char* label;
     MixerMode mode;
-    int submenu;  // main-menu row: 0 model menu, 1 transmitter menu
+    int submenu;  // main-menu row: 0 model menu, 1 transmitter menu; -1 the main menu itself
     std::vector<MenuRow> rows;
 };
 
@@ -74,7 +74,7 @@ TEST_P(MenuRowsTest, EveryRowLeadsToItsPageAndExitReturnsToTheRow) {
     Do([&c] { Model.mixer_mode = c.mode; });
     Press(BUT_ENTER);
     for (int i = 0; i < c.submenu; i++) Press(BUT_DOWN);
-    Press(BUT_ENTER);
+    if (c.submenu >= 0) Press(BUT_ENTER);
     Shot();
     for (size_t r = 0; r < c.rows.size(); r++) {
         Press(BUT_ENTER);
@@ -108,6 +108,12 @@ TEST_P(MenuRowsTest, EveryRowLeadsToItsPageAndExitReturnsToTheRow) {
 INSTANTIATE_TEST_SUITE_P(
     Menus, MenuRowsTest,
     ::testing::Values(
+        // The two sub-menus are the menu page itself; Exit there climbs back.
+        MenuCase{"MainMenu", MIXER_ADVANCED, -1,
+                 {{"Model menu", PAGEID_MENU},
+                  {"Transmitter menu", PAGEID_MENU},
+                  {"USB", PAGEID_USB},
+                  {"About Volantrix", PAGEID_ABOUT}}},
         MenuCase{"ModelMenuAdvanced", MIXER_ADVANCED, 0,
                  {{"Model setup", PAGEID_MODEL},
                   {"Mixer", PAGEID_MIXER},
@@ -203,6 +209,36 @@ TEST_F(MenuTest, QuickPagesWorkOnlyOnPagesReachedFromTheMainScreen) {
     Do([this] { ids.push_back(PAGE_GetID()); });
     ASSERT_FALSE(Run());
     EXPECT_EQ(ids, (std::vector<int>{PAGEID_TIMER, PAGEID_TIMER, PAGEID_MAIN}));
+}
+
+// Every page a quick page may name, in both mixer modes, opens with long Up
+// and is left again with Exit (to the menu, or to the page it belongs to).
+TEST_F(MenuTest, EveryPageAQuickPageMayNameOpensAndExitLeavesIt) {
+    Boot();
+    std::vector<int> expected;
+    for (MixerMode mode : {MIXER_ADVANCED, MIXER_STANDARD}) {
+        for (int id = PAGEID_MENU + 1; id < PAGEID_LAST; id++) {
+            Model.mixer_mode = mode;
+            if (!PAGE_IsValid(id)) continue;
+            Do([id, mode] {
+                Model.mixer_mode = mode;
+                Model.layout.quickpage[0] = static_cast<uint8_t>(id);
+                Model.layout.quickpage[1] = Model.layout.quickpage[2] = Model.layout.quickpage[3] = 0;
+                PAGE_ChangeByID(PAGEID_MAIN, 0);
+            });
+            LongPress(BUT_UP);
+            Shot();
+            Do([this] { ids.push_back(PAGE_GetID()); });
+            Press(BUT_EXIT);
+            Shot();
+            // Some sub-pages go back to their parent page in place.
+            Do([this] { ids.push_back(Header(screens.back()) != Header(screens[screens.size() - 2])); });
+            expected.insert(expected.end(), {id, 1});
+        }
+    }
+    Model.mixer_mode = MIXER_ADVANCED;
+    ASSERT_FALSE(Run());
+    EXPECT_EQ(ids, expected);
 }
 
 TEST_F(MenuTest, APageChangeWhileADialogIsUpIsDropped) {

@@ -2,6 +2,7 @@
 // the binding box, warnings, the module list and the two confirmations.
 #include <cstring>
 
+#include "emulator/common/spi_bus.h"
 #include "firmware_run.h"
 #include "model/mixer.h"
 #include "model/records.h"
@@ -267,6 +268,116 @@ TEST_F(DialogTest, RemovingAllObjectsForgetsTheDialog) {
     EXPECT_EQ(ids, (std::vector<int>{1, 0, 1}));
     EXPECT_TRUE(ScreenHas(LastScreen(), "Second")) << LastScreen();
 }
+
+// ---- raised by the system itself, with the shipped DEVO protocol -------------
+
+struct StartDialog {
+    std::string text;    // what the dialog says
+    std::string detail;  // and on its next line
+    bool silent;       // nothing has gone to the radio while it is up
+};
+
+struct StartCase {
+    const char* label;
+    bool fixed_id;
+    bool throttle_up;        // Ch3 starts at +100 %: its line inverts the stick, which starts at its bottom
+    bool chip_fails;         // the CYRF6936 does not answer its module check
+    std::string hardware;    // hardware.ini, or "" for the shipped one
+    std::vector<StartDialog> dialogs;  // in the order they come, each answered with Enter
+    bool transmits;          // the protocol runs once they are answered
+};
+
+ProtoHandler real_devo;
+intptr_t devo_without_chip(ProtoCommand cmd) { return cmd == CMD_CHECK_MODULE ? -1 : real_devo(cmd); }
+
+class StartUpDialogTest : public DialogTest, public ::testing::WithParamInterface<StartCase> {
+protected:
+    void TearDown() override {
+        SPIBUS_Reset();
+        PROTOCOL_RestoreHandlers();
+        DialogTest::TearDown();
+    }
+    void NoteSent() {
+        Do([this] { Note(SPIBUS_LogCount() > 0); });
+    }
+    static inline SpiTransaction log[16];
+};
+
+// At start-up the system raises the safety dialog (throttle up), the binding
+// box (no fixed ID) and the module list (a chip that fails its check) over
+// the welcome screen; each is answered with Enter, after which the main page
+// and the model's protocol follow.
+TEST_P(StartUpDialogTest, TheDialogsTheSystemRaisesAtStartUp) {
+    const StartCase& c = GetParam();
+    files.Write("models/model1.ini", std::string("name=Devo\n[radio]\nprotocol=DEVO\nnum_channels=8\n") +
+                                         (c.fixed_id ? "fixed_id=123456\n" : "") +
+                                         "\n[channel3]\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch3\n" +
+                                         (c.throttle_up ? "scalar=-100\n" : "") + "\n[safety]\nAuto=min\n");
+    if (!c.hardware.empty()) files.Write("hardware.ini", c.hardware);
+    if (c.chip_fails) real_devo = PROTOCOL_SetHandler(PROTOCOL_DEVO, devo_without_chip);
+    SPIBUS_Reset();
+    SPIBUS_StartLog(log, std::size(log));
+    Boot();
+    for (size_t i = 0; i < c.dialogs.size(); i++) {
+        Shot();
+        NoteSent();
+        Press(BUT_ENTER);
+        Wait(300);
+    }
+    // The welcome screen counts its time only while no dialog is up.
+    Wait(3600);
+    Shot();  // the main page
+    // The emulated clock counts the protocol's microseconds as milliseconds.
+    Do([] { SPIBUS_ClearLog(); });
+    Wait(5000);
+    NoteSent();
+    Do([this] {
+        Note(PAGE_DialogVisible());
+        Note(PROTOCOL_WaitingForSafe());
+    });
+    Press({BUT_ENTER, BUT_ENTER, BUT_ENTER});
+    Shot();  // Model setup
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), c.dialogs.size() + 2);
+    std::vector<int> expected;
+    for (size_t i = 0; i < c.dialogs.size(); i++) {
+        EXPECT_TRUE(ScreenHas(screens[i], c.dialogs[i].text)) << screens[i];
+        EXPECT_TRUE(ScreenHas(screens[i], c.dialogs[i].detail)) << screens[i];
+        EXPECT_TRUE(ScreenHas(screens[i], "Ok")) << screens[i];
+        if (i > 0) {
+            EXPECT_FALSE(ScreenHas(screens[i], c.dialogs[i - 1].text)) << screens[i];
+        }
+        expected.push_back(c.dialogs[i].silent ? 0 : 1);
+    }
+    const std::string& main = screens[c.dialogs.size()];
+    EXPECT_EQ(ScreenLine(main, 0).rfind(Spaced("Devo"), 0), 0u) << main;
+    for (const StartDialog& d : c.dialogs) EXPECT_FALSE(ScreenHas(main, d.text)) << main;
+    expected.insert(expected.end(), {c.transmits ? 1 : 0, 0, 0});
+    EXPECT_EQ(ids, expected);
+    // Without its module the protocol is shown with a "*" in front.
+    const std::string protocol_row = ScreenLine(LastScreen(), 2 + 2 * 7);
+    EXPECT_TRUE(ScreenHas(protocol_row, c.transmits ? "DEVO" : "*DEVO")) << LastScreen();
+    if (c.transmits) {
+        EXPECT_FALSE(ScreenHas(protocol_row, "*DEVO")) << LastScreen();
+    }
+}
+
+const StartDialog kSafety{"Ch3 is 100%,", "safe value = -100%", true};
+const StartDialog kBinding{"Binding Devo...", "Press ENT to stop", false};
+const StartDialog kModules{"Missing Modules:", "CYRF6936", true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, StartUpDialogTest,
+    ::testing::Values(StartCase{"SafeWithFixedId", true, false, false, "", {}, true},
+                      StartCase{"ThrottleUp", true, true, false, "", {kSafety}, true},
+                      StartCase{"NoFixedId", false, false, false, "", {kBinding}, true},
+                      StartCase{"ThrottleUpAndNoFixedId", false, true, false, "", {kSafety, kBinding}, true},
+                      StartCase{"ChipFailsItsCheck", true, false, true, "", {kModules}, false},
+                      // A module that hardware.ini leaves out is not checked: no
+                      // dialog, and the protocol has nothing to send with.
+                      StartCase{"ModuleLeftOutOfHardwareIni", true, false, false,
+                                "[modules]\nenable-cyrf6936 = None\n", {}, false}),
+    [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.label); });
 
 TEST(TelemetryState, NotSupportedIsTheProtocolsMinusOneAndTheTextIsBounded) {
     PROTOCOL_Reset();

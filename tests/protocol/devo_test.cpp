@@ -47,16 +47,12 @@ protected:
         h.Take();
     }
 
-    // Runs callbacks until the next packet has been handed to the chip.
+    // The next packet(s) handed to the chip; a DEVO packet is never more than
+    // four callbacks away.
     Bytes NextPacket(Transactions* log = nullptr) {
-        for (int i = 0; i < 4; i++) {
-            const auto t = h.RunCallback();
-            if (log) log->insert(log->end(), t.begin(), t.end());
-            const auto p = SentPackets(t, CHIP);
-            if (!p.empty()) return p[0];
-        }
-        ADD_FAILURE() << "no packet sent";
-        return Bytes(16);
+        Bytes p = h.NextPacket(CHIP, log, 4);
+        if (p.empty()) p.resize(16);  // already a failure; keeps the checks in range
+        return p;
     }
     std::vector<Bytes> Packets(int n, Transactions* log = nullptr) {
         std::vector<Bytes> out;
@@ -257,22 +253,48 @@ TEST_F(Devo, HopsEveryFourPacketsAndListensAfterThreeOfThem) {
 TEST_F(Devo, PlainCycleWithoutTelemetry) {
     Start(FIXED_ID, 8, OPT_OFF);
     EXPECT_EQ(DEVO_Cmds(CMD_TELEMETRY_STATE), 0);
-    // On the echoing bus the transmission never reports complete: no hop.
+    // The emulated chip reports every packet sent: a hop every four packets,
+    // every call 1200 later, no receive windows.
     Transactions log;
-    Packets(8, &log);
-    EXPECT_TRUE(WritesOf(log, CHIP, CYRF_CHANNEL).empty());
-    EXPECT_TRUE(WritesOf(log, CHIP, CYRF_RX_CTRL).empty());
-    // Complete: a hop every four packets, every call 1200 later.
-    h.SetRegister(CHIP, CYRF_TX_IRQ_STATUS, 0x02);
-    log.clear();
     for (int i = 0; i < 16; i++) {
         uint32_t delay = 0;
         const auto t = h.RunCallback(&delay);
         log.insert(log.end(), t.begin(), t.end());
         EXPECT_EQ(delay, 1200u);
     }
+    EXPECT_EQ(SentPackets(log, CHIP).size(), 8u);
     EXPECT_EQ(WritesOf(log, CHIP, CYRF_CHANNEL), (std::vector<Bytes>{{8}, {12}}));
     EXPECT_TRUE(WritesOf(log, CHIP, CYRF_RX_CTRL).empty());
+    // One status read per packet: the first already reports completion.
+    size_t status_reads = 0;
+    for (const auto& t : OfChip(log, CHIP)) status_reads += t.len == 2 && t.out[0] == CYRF_TX_IRQ_STATUS;
+    EXPECT_EQ(status_reads, 8u);
+
+    // A transmission that never completes: the module waits, 21 reads a
+    // packet, and neither hops nor takes the bound code.
+    Start(0, 8, OPT_OFF);
+    h.SetRegister(CHIP, CYRF_TX_IRQ_STATUS, 0x00);
+    log.clear();
+    Packets(12, &log);
+    h.RunCallback();
+    EXPECT_TRUE(WritesOf(log, CHIP, CYRF_CHANNEL).empty());
+    EXPECT_TRUE(WritesOf(log, CHIP, CYRF_SOP_CODE).empty());
+}
+
+TEST_F(Devo, AutoBindWithoutTelemetryTakesTheBoundCodeAndHops) {
+    Start(0, 8, OPT_OFF);
+    Transactions log;
+    const auto p = Packets(4, &log);
+    EXPECT_EQ(p[0][0], 0x8A);
+    EXPECT_EQ(p[2][0], 0x8A);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    // The completion check after the fourth packet: bound code, seed, and the
+    // hop of the first channel's fourth packet.
+    const auto t = h.RunCallback();
+    EXPECT_EQ(WritesOf(t, CHIP, CYRF_SOP_CODE), (std::vector<Bytes>{Bytes(SOP1, SOP1 + 8)}));
+    EXPECT_EQ(WritesOf(t, CHIP, CYRF_CRC_SEED_LSB), (std::vector<Bytes>{{0xD6}}));
+    EXPECT_EQ(WritesOf(t, CHIP, CYRF_CHANNEL), (std::vector<Bytes>{{8}}));
+    EXPECT_EQ(WritesOf(log, CHIP, CYRF_SOP_CODE).size(), 0u);
 }
 
 TEST_F(Devo, BindRequestFlagsFourPackets) {

@@ -169,6 +169,23 @@ Transactions ProtocolHarness::RunCallbacks(int n) {
     return all;
 }
 
+Bytes ProtocolHarness::NextPacket(int chip, Transactions* log, int max_calls) {
+    for (int i = 0; i < max_calls && TimerRunning(); i++) {
+        const Transactions t = RunCallback();
+        if (log) log->insert(log->end(), t.begin(), t.end());
+        const std::vector<Bytes> p = SentPackets(t, chip);
+        if (!p.empty()) return p[0];
+    }
+    ADD_FAILURE() << "no packet sent to " << SPIBUS_ChipName(chip) << " within " << max_calls << " callbacks";
+    return {};
+}
+
+std::vector<Bytes> ProtocolHarness::RunPackets(int n, int chip, Transactions* log, int max_calls) {
+    std::vector<Bytes> out;
+    for (int i = 0; i < n; i++) out.push_back(NextPacket(chip, log, max_calls));
+    return out;
+}
+
 Transactions ProtocolHarness::Take() {
     if (SPIBUS_LogDropped()) ADD_FAILURE() << SPIBUS_LogDropped() << " bus transactions did not fit the log";
     Transactions out(log_.begin(), log_.begin() + static_cast<ptrdiff_t>(SPIBUS_LogCount()));

@@ -8,6 +8,7 @@
 //   h.Take();                                // drop the set-up traffic
 //   auto log = h.RunCallbacks(8);            // what eight timer calls wrote
 //   auto packets = SentPackets(log, SPICHIP_CYRF6936);
+//   auto next = h.RunPackets(10, SPICHIP_CYRF6936);  // the next ten packets
 //   h.QueueRead(SPICHIP_CYRF6936, 0x21, received_bytes);  // next RX_BUFFER reads
 #pragma once
 
@@ -53,7 +54,8 @@ public:
     ProtocolHarness& operator=(const ProtocolHarness&) = delete;
 
     // Power-on: the virtual clock at `start_ms` with its first tick run, no
-    // protocol timer, the bus echoing with an empty log, a zeroed model with
+    // protocol timer, the bus echoing (but for the CYRF6936's transmit status,
+    // see spi_bus.h) with an empty log, a zeroed model with
     // `num_channels` channels, default transmitter modules (CYRF6936 fitted),
     // telemetry cleared, the shared random generator at its start value.
     void Reset(uint32_t start_ms = 0, int num_channels = 8);
@@ -66,6 +68,12 @@ public:
     // Runs the protocol timer for `n` callbacks (fewer when the protocol stops
     // its timer) and answers the transactions they made.
     Transactions RunCallbacks(int n);
+    // Runs callbacks until the next packet has been handed to `chip` (see
+    // SentPackets), at most `max_calls` of them; a failure when none was.
+    // Every transaction of those callbacks is appended to `log` when given.
+    Bytes NextPacket(int chip, Transactions* log = nullptr, int max_calls = 16);
+    // The next `n` packets the same way.
+    std::vector<Bytes> RunPackets(int n, int chip, Transactions* log = nullptr, int max_calls = 16);
     // One callback: its transactions, and the delay it asked for (0 when the
     // timer was stopped).
     Transactions RunCallback(uint32_t* delay = nullptr);
