@@ -71,7 +71,8 @@ uint8_t get_abbrev_switch(const char* name) {
     }
     char buf[NAME_BUF];
     for (unsigned i = 1; i <= NUM_SOURCES; i++)
-        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name)) return static_cast<uint8_t>(i | inverted);
+        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name))
+            return static_cast<uint8_t>(i | inverted);
     return 0;
 }
 

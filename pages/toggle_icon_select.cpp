@@ -67,8 +67,8 @@ int grid_row_cb(int absrow, int relrow, int y, void*) {
         const int icon = absrow * ICONS_PER_ROW + k;
         if (icon >= get_toggle_icon_count()) break;
         // Seven icons fill the grid's width: placed from its left edge, not the screen's.
-        GUI_CreateLabelBox(&gui.icon[relrow * ICONS_PER_ROW + k], GRID_X + 12 + 6 * k, y, 4, 2, &plain, TGLICO_font_cb,
-                           icon_press_cb, PAGE_IntData(icon));
+        GUI_CreateLabelBox(&gui.icon[relrow * ICONS_PER_ROW + k], GRID_X + 12 + 6 * k, y, 4, 2, &plain,
+                           TGLICO_font_cb, icon_press_cb, PAGE_IntData(icon));
         n++;
     }
     return n;
@@ -133,8 +133,8 @@ void show(int selected_icon) {
     }
 
     const int count = get_toggle_icon_count();
-    GUI_CreateScrollable(&gui.grid, GRID_X, GRID_Y, 52, 16, 4, (count + ICONS_PER_ROW - 1) / ICONS_PER_ROW, grid_row_cb,
-                         grid_getobj_cb, nullptr, nullptr);
+    GUI_CreateScrollable(&gui.grid, GRID_X, GRID_Y, 52, 16, 4, (count + ICONS_PER_ROW - 1) / ICONS_PER_ROW,
+                         grid_row_cb, grid_getobj_cb, nullptr, nullptr);
     GuiObject* sel = nullptr;
     if (selected_icon >= 0 && selected_icon < count)
         sel = GUI_ShowScrollableRowCol(&gui.grid, selected_icon / ICONS_PER_ROW, selected_icon % ICONS_PER_ROW);

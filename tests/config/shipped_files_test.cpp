@@ -15,6 +15,9 @@
 #include "config/tx_settings.h"
 #include "config_fixture.h"
 #include "core/music.h"
+#include "core/utf8.h"
+#include "emulator/common/display.h"
+#include "gui/lcd.h"
 #include "model/mixer.h"
 #include "model/standard.h"
 #include "model/telemetry.h"
@@ -372,6 +375,21 @@ TEST_F(Shipped, EveryLanguageTranslatesEveryTextTheProgramShows) {
         std::set<std::string> translated;
         for (const auto& [en, tr] : language_pairs("language/" + f)) translated.insert(en);
         for (const std::string& text : texts) EXPECT_TRUE(translated.count(text)) << f << ": " << text;
+    }
+}
+
+TEST_F(Shipped, EveryTranslationShowsOnThisDisplayAsWritten) {
+    for (const auto& f : files("language", ".txt")) {
+        for (const auto& [en, tr] : language_pairs("language/" + f)) {
+            for (const char* p = tr.c_str(); p && *p;) {
+                uint32_t c;
+                p = utf8_to_u32(p, &c);
+                ASSERT_NE(p, nullptr) << f << ": not UTF-8: " << tr;
+                if (c == '\n' || c == '\t') continue;
+                // A character the font lacks is shown as another one, or as "?".
+                EXPECT_EQ(DISPLAY_CharOf(TW8816_map_char(c)), static_cast<char32_t>(c)) << f << ": " << tr;
+            }
+        }
     }
 }
 

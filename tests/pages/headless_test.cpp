@@ -57,7 +57,7 @@ TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
     const HeadlessResult r = RunHeadless(files, Script({
         kTypeNameLo,
         "wait 200", "screen",
-        "press Up", "press Enter",                     // DONE
+        "press Up", "press Enter",  // DONE
         "wait 200", "screen",
         "power off",
     }));
@@ -79,10 +79,10 @@ TEST(Headless, RenamingThenCopyingWritesWhatThePilotDid) {
     files.Write("models/model3.ini", "name=Three\n[radio]\nprotocol=None\n");
     const HeadlessResult r = RunHeadless(files, Script({
         kTypeNameLo,
-        "press Up", "press Enter",                     // DONE
-        "press Down", "press Down", "press Right",     // Model type: the next one
+        "press Up", "press Enter",                  // DONE
+        "press Down", "press Down", "press Right",  // Model type: the next one
         "press Up", "press Up", "press Up",
-        "press Right", "press Enter",                  // Copy To...
+        "press Right", "press Enter",               // Copy To...
         "press Down", "press Down", "press Down", "press Enter",  // model 3
         "wait 200", "screen",
         "power off",
@@ -177,8 +177,9 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
 
 TEST(Headless, LongUpAndDownOnTheMainPageStepThroughTheQuickPages) {
     FileSystemCopy files;
-    files.Write("models/model1.ini", std::string(kPlainModel) +
-                                         "[gui-66x26]\nBattery=56,0\nquickpage1=Timers\nquickpage2=Model setup\n");
+    files.Write(
+        "models/model1.ini",
+        std::string(kPlainModel) + "[gui-66x26]\nBattery=56,0\nquickpage1=Timers\nquickpage2=Model setup\n");
     const std::string hold_up = "hold Up\nwait 800\nrelease Up\nwait 200\nscreen";
     const std::string hold_down = "hold Down\nwait 800\nrelease Down\nwait 200\nscreen";
     const HeadlessResult r = RunHeadless(files, Script({"wait 4500", hold_up, hold_up, hold_up, hold_down}));

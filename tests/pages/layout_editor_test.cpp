@@ -139,6 +139,9 @@ TEST_F(LayoutEditorTest, TheToggleIconsOfEachSwitchPositionAreChosenAndCanBeReve
     EXPECT_NE(ScreenLine(screens[0], 4).find(kMarker), std::string::npos) << screens[0];  // "0:" edited
     EXPECT_TRUE(ScreenHas(ScreenLine(screens[0], 6), "1:")) << screens[0];
     EXPECT_FALSE(ScreenHas(screens[0], "2:")) << screens[0];  // a two-position switch
+    // The grid's second row: seven icons across the grid's width, from 12 units into it.
+    EXPECT_EQ(ScreenLine(screens[0], 12).find('#'), 26u) << screens[0];
+    EXPECT_EQ(ScreenLine(screens[0], 12).rfind('#'), 62u) << screens[0];
     EXPECT_NE(ScreenLine(screens[1], 6).find(kMarker), std::string::npos) << screens[1];
     EXPECT_EQ(ids, (std::vector<int>{1, 11, 0, 12}));
     EXPECT_TRUE(ScreenHas(ScreenLine(screens[2], 0), "Main page config")) << screens[2];

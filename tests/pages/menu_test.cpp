@@ -218,7 +218,7 @@ TEST_F(MenuTest, EveryPageAQuickPageMayNameOpensAndExitLeavesIt) {
     std::vector<int> expected;
     for (MixerMode mode : {MIXER_ADVANCED, MIXER_STANDARD}) {
         for (int id = PAGEID_MENU + 1; id < PAGEID_LAST; id++) {
-            Model.mixer_mode = mode;
+            Model.mixer_mode = mode;  // what PAGE_IsValid asks; the run loads the model anew
             if (!PAGE_IsValid(id)) continue;
             Do([id, mode] {
                 Model.mixer_mode = mode;
@@ -236,7 +236,6 @@ TEST_F(MenuTest, EveryPageAQuickPageMayNameOpensAndExitLeavesIt) {
             expected.insert(expected.end(), {id, 1});
         }
     }
-    Model.mixer_mode = MIXER_ADVANCED;
     ASSERT_FALSE(Run());
     EXPECT_EQ(ids, expected);
 }

@@ -274,17 +274,17 @@ TEST_F(DialogTest, RemovingAllObjectsForgetsTheDialog) {
 struct StartDialog {
     std::string text;    // what the dialog says
     std::string detail;  // and on its next line
-    bool silent;       // nothing has gone to the radio while it is up
+    bool silent;         // nothing has gone to the radio while it is up
 };
 
 struct StartCase {
     const char* label;
     bool fixed_id;
-    bool throttle_up;        // Ch3 starts at +100 %: its line inverts the stick, which starts at its bottom
-    bool chip_fails;         // the CYRF6936 does not answer its module check
-    std::string hardware;    // hardware.ini, or "" for the shipped one
+    bool throttle_up;      // Ch3 starts at +100 %: its line inverts the stick, which starts at its bottom
+    bool chip_fails;       // the CYRF6936 does not answer its module check
+    std::string hardware;  // hardware.ini, or "" for the shipped one
     std::vector<StartDialog> dialogs;  // in the order they come, each answered with Enter
-    bool transmits;          // the protocol runs once they are answered
+    bool transmits;                    // the protocol runs once they are answered
 };
 
 ProtoHandler real_devo;
@@ -375,8 +375,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StartCase{"ChipFailsItsCheck", true, false, true, "", {kModules}, false},
                       // A module that hardware.ini leaves out is not checked: no
                       // dialog, and the protocol has nothing to send with.
-                      StartCase{"ModuleLeftOutOfHardwareIni", true, false, false,
-                                "[modules]\nenable-cyrf6936 = None\n", {}, false}),
+                      StartCase{"ModuleLeftOutOfHardwareIni",
+                                true,
+                                false,
+                                false,
+                                "[modules]\nenable-cyrf6936 = None\n",
+                                {},
+                                false}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.label); });
 
 TEST(TelemetryState, NotSupportedIsTheProtocolsMinusOneAndTheTextIsBounded) {
