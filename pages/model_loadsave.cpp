@@ -174,6 +174,12 @@ bool apply_choice() {
         if (sel < 1 || sel > st.count) return false;
         if (sel != CONFIG_GetCurrentModel()) {
             CONFIG_SaveModelIfNeeded();
+            // A model that could not be written stays loaded, so the pilot's
+            // changes are not thrown away with it.
+            if (CONFIG_IsModelChanged()) {
+                PAGE_ShowWarning(nullptr, _tr("Model could not be saved"));
+                return false;
+            }
             PROTOCOL_DeInit();
             CONFIG_ReadModel(static_cast<uint8_t>(sel));
             CONFIG_SaveTxIfNeeded();

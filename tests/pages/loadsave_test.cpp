@@ -1,7 +1,9 @@
 // The load/save screen from the model page: loading, copying, templates,
 // reset and icons, and the file lists behind it.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 
 #include "firmware_run.h"
 #include "model/mixer.h"
@@ -53,6 +55,36 @@ TEST_F(LoadSaveTest, LoadingAnotherModelSavesTheChangedOneFirst) {
     EXPECT_NE(files.Read("tx.ini").find("current_model=2"), std::string::npos);
     EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 0), "Model setup")) << screens[1];
     EXPECT_TRUE(ScreenHas(screens[1], "Two")) << screens[1];
+}
+
+TEST_F(LoadSaveTest, AModelThatCannotBeSavedStaysLoaded) {
+    static rlimit old_limit;
+    OpenFileRow(0);
+    Press({BUT_DOWN, BUT_DOWN, BUT_DOWN, BUT_RIGHT});  // Model type: Plane
+    Press({BUT_UP, BUT_UP, BUT_UP});
+    Press(BUT_ENTER);
+    // A full flash: every file write beyond a few bytes fails.
+    Do([] {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        rlimit lim = old_limit;
+        lim.rlim_cur = 16;
+        setrlimit(RLIMIT_FSIZE, &lim);
+    });
+    Press({BUT_DOWN, BUT_ENTER});
+    Shot();
+    Do([] {
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        signal(SIGXFSZ, SIG_DFL);
+    });
+    ASSERT_FALSE(Run());
+    // The pilot's change is still in memory, the old file is whole, and the
+    // other model was not loaded over it.
+    EXPECT_STREQ(Model.name, "One");
+    EXPECT_EQ(Model.type, MODELTYPE_PLANE);
+    EXPECT_EQ(Transmitter.current_model, 1);
+    EXPECT_EQ(files.Read("models/model1.ini"), "name=One\n[radio]\nprotocol=None\n");
+    EXPECT_TRUE(ScreenHas(LastScreen(), "Model could not be saved")) << LastScreen();
 }
 
 TEST_F(LoadSaveTest, ChoosingTheCurrentModelChangesNothing) {
