@@ -146,8 +146,12 @@ int PROTOCOL_GetModule(int protocol);
 // ---- handlers ---------------------------------------------------------------
 // Written protocol modules. Rows of modules not written yet hold nullptr.
 intptr_t DEVO_Cmds(ProtoCommand cmd);
+intptr_t DSM2_Cmds(ProtoCommand cmd);
+intptr_t FLYSKY_Cmds(ProtoCommand cmd);
+intptr_t AFHDS2A_Cmds(ProtoCommand cmd);
 intptr_t PPMOUT_Cmds(ProtoCommand cmd);
 intptr_t USBHID_Cmds(ProtoCommand cmd);
+intptr_t V202_Cmds(ProtoCommand cmd);
 
 // ---- what protocols and chip drivers call -----------------------------------
 // Chip-select around every register transfer of module `module` (0..3): LO

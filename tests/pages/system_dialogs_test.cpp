@@ -297,10 +297,15 @@ protected:
         PROTOCOL_RestoreHandlers();
         DialogTest::TearDown();
     }
+    // What the model's protocol sent: transactions with its chip only (the
+    // start-up module check talks to every fitted chip).
     void NoteSent() {
-        Do([this] { Note(SPIBUS_LogCount() > 0); });
+        Do([this] { Note(cyrf_sent > 0); });
     }
-    static inline SpiTransaction log[16];
+    static void count_cyrf(const SpiTransaction& t, void*) {
+        if (t.chip == SPICHIP_CYRF6936) cyrf_sent++;
+    }
+    static inline int cyrf_sent;
 };
 
 // At start-up the system raises the safety dialog (throttle up), the binding
@@ -316,7 +321,8 @@ TEST_P(StartUpDialogTest, TheDialogsTheSystemRaisesAtStartUp) {
     if (!c.hardware.empty()) files.Write("hardware.ini", c.hardware);
     if (c.chip_fails) real_devo = PROTOCOL_SetHandler(PROTOCOL_DEVO, devo_without_chip);
     SPIBUS_Reset();
-    SPIBUS_StartLog(log, std::size(log));
+    cyrf_sent = 0;
+    SPIBUS_SetHook(count_cyrf, nullptr);
     Boot();
     for (size_t i = 0; i < c.dialogs.size(); i++) {
         Shot();
@@ -328,7 +334,7 @@ TEST_P(StartUpDialogTest, TheDialogsTheSystemRaisesAtStartUp) {
     Wait(3600);
     Shot();  // the main page
     // The emulated clock counts the protocol's microseconds as milliseconds.
-    Do([] { SPIBUS_ClearLog(); });
+    Do([] { cyrf_sent = 0; });
     Wait(5000);
     NoteSent();
     Do([this] {

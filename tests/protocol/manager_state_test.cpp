@@ -22,6 +22,8 @@ class ManagerNone : public Manager, public ::testing::WithParamInterface<NoneCas
 TEST_P(ManagerNone, AnswersAsNoneAndOnlyStopsTheTimer) {
     // A7105 is not fitted by default: its row must not reach its handler.
     PROTOCOL_SetHandler(PROTOCOL_FLYSKY, FakeProtocol::Cmds);
+    // Whatever modules exist, this row stands in for one without a handler.
+    PROTOCOL_SetHandler(PROTOCOL_DSM2, nullptr);
     Model.protocol = GetParam().protocol;
     PROTOCOL_Load(1);
     EXPECT_EQ(PROTOCOL_NumChannels(), 16);

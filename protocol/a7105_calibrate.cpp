@@ -1,0 +1,20 @@
+#include "protocol/a7105_calibrate.h"
+
+#include "core/target.h"
+#include "protocol/a7105.h"
+
+namespace {
+constexpr uint32_t CALIB_MSEC = 500;
+// Keeps a clock that does not move (interrupts held off) from hanging a start.
+constexpr int MAX_POLLS = 100000;
+}  // namespace
+
+bool A7105_Calibrate(uint8_t what) {
+    A7105_WriteReg(A7105_02_CALC, what);
+    const uint32_t deadline = CLOCK_getms() + CALIB_MSEC;
+    for (int polls = 0; polls < MAX_POLLS; polls++) {
+        if (A7105_ReadReg(A7105_02_CALC) == 0) return true;
+        if (CLOCK_Reached(CLOCK_getms(), deadline)) return false;
+    }
+    return false;
+}

@@ -1,0 +1,9 @@
+// The A7105 calibration step the A7105 protocols share: start a calibration
+// and wait for the chip to finish it.
+#pragma once
+
+#include <cstdint>
+
+// Register 0x02 <- `what` (0x01 IF, 0x02 VCO), then waits until it reads 0 again;
+// false when 500 ms pass first.
+bool A7105_Calibrate(uint8_t what);

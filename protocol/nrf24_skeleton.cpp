@@ -1,0 +1,123 @@
+#include "protocol/nrf24_skeleton.h"
+
+#include <cstring>
+
+#include "core/target.h"
+#include "protocol/nrf24l01.h"
+
+namespace {
+Nrf24ToyState st;
+
+// The first timer call finishes the chip set-up: the FIFO empty, no packet
+// outstanding, the hop list from its start, transmitting.
+void second_step() {
+    NRF24L01_FlushTx();
+    st.packet_sent = false;
+    st.hop_step = 0;
+    NRF24L01_SetTxRxMode(MODE_TX);
+    if (st.desc->chip_second) st.desc->chip_second();
+}
+
+// A packet handed over earlier has not left yet. The chip reports sent or
+// given up in STATUS bits 5 and 4; either one ends the wait, so a chip that
+// answers both (the echoing bus does) never holds the protocol.
+bool waiting_for_chip() { return st.packet_sent && !NRF24L01_PacketSent(); }
+}  // namespace
+
+bool NRF24_SwitchOn(int ch, int more_than) {
+    if (ch < 1 || ch > NUM_OUT_CHANNELS) return false;
+    if (Model.num_channels <= more_than) return false;
+    return Channels[ch - 1] > 0;
+}
+
+uint16_t NRF24_Flags(std::span<const Nrf24FlagBit> bits) {
+    uint16_t flags = 0;
+    for (const auto& b : bits)
+        if (NRF24_SwitchOn(b.channel, b.more_than)) flags |= b.bit;
+    return flags;
+}
+
+Nrf24ToyState& NRF24TOY_State() { return st; }
+
+void NRF24TOY_Start(const Nrf24ToyDesc& desc, bool bind) {
+    CLOCK_StopTimer();
+    st = Nrf24ToyState{};
+    st.desc = &desc;
+    st.tx_power = static_cast<uint8_t>(Model.tx_power);
+    if (desc.chip_setup) desc.chip_setup();
+    st.phase = bind ? NRF24_START_BIND : NRF24_START_DATA;
+    if (bind) {
+        st.counter = desc.bind_packets;
+        PROTOCOL_SetBindState(desc.bind_msec);
+    } else {
+        st.counter = desc.start_counter;
+    }
+    CLOCK_StartTimer(desc.first_delay, NRF24TOY_Callback);
+}
+
+void NRF24TOY_SetHops(std::span<const uint8_t> channels) {
+    const size_t n = channels.size() < NRF24_MAX_HOPS ? channels.size() : NRF24_MAX_HOPS;
+    if (n) std::memcpy(st.hop_channels, channels.data(), n);
+    st.hop_count = static_cast<uint8_t>(n);
+    st.hop_step = 0;
+}
+
+int NRF24TOY_Stop() {
+    CLOCK_StopTimer();
+    return NRF24L01_Reset() ? 1 : -1;
+}
+
+void NRF24TOY_SendPacket(bool bind) {
+    const Nrf24ToyDesc& d = *st.desc;
+    const uint8_t len = d.packet_len < NRF24_MAX_PACKET ? d.packet_len : NRF24_MAX_PACKET;
+    d.build(st.packet, bind);
+    st.packet_sent = false;
+    if (st.hop_count) {
+        const uint8_t per = d.packets_per_hop ? d.packets_per_hop : 1;
+        const unsigned steps = unsigned{st.hop_count} * per;
+        const uint8_t ch = st.hop_channels[(st.hop_step / per) % st.hop_count];
+        st.hop_step = static_cast<uint8_t>((st.hop_step + 1u) % steps);
+        NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
+    }
+    NRF24L01_FlushTx();
+    if (d.write)
+        d.write(st.packet, len);
+    else
+        NRF24L01_WritePayload(st.packet, len);
+    st.packet_counter++;
+    st.packet_sent = true;
+    if (st.hop_step == 0 && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
+        st.tx_power = static_cast<uint8_t>(Model.tx_power);
+        NRF24L01_SetPower(st.tx_power);
+    }
+}
+
+uint16_t NRF24TOY_Callback() {
+    const Nrf24ToyDesc& d = *st.desc;
+    switch (st.phase) {
+        case NRF24_START_BIND:
+            second_step();
+            st.phase = NRF24_BIND;
+            return d.step_delay;
+        case NRF24_START_DATA:
+            second_step();
+            st.phase = NRF24_DATA;
+            return d.step_delay;
+        case NRF24_BIND:
+            if (waiting_for_chip()) return d.retry_delay;
+            NRF24TOY_SendPacket(true);
+            if (st.counter) st.counter--;
+            if (st.counter == 0) {
+                st.phase = NRF24_DATA;
+                if (d.bind_done) d.bind_done();
+                PROTOCOL_SetBindState(0);
+            }
+            return d.period;
+        default:
+            st.phase = NRF24_DATA;
+            if (d.data_tick) d.data_tick();
+            if (waiting_for_chip()) return d.retry_delay;
+            NRF24TOY_SendPacket(false);
+            return d.period;
+    }
+}

@@ -1,0 +1,105 @@
+// The shape shared by the nRF24L01 toy protocols: a start phase that finishes
+// the chip set-up on the first timer call, a bind phase of a fixed number of
+// packets, then the data phase; a wait while the chip still holds the last
+// packet; a hop list stepped every few packets; the power re-applied once per
+// hop round; and the toy receivers' stick bytes and switch flags. A protocol
+// describes itself with an Nrf24ToyDesc and builds its packets; everything
+// else lives here. One protocol runs at a time (module state).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "model/records.h"
+#include "protocol/interface.h"
+
+// ---- channel values in the toy receivers' ranges ------------------------------
+
+// Channel value limited to +-100 % and mapped onto 0..255: -100 % is 0,
+// 0 % is 128, +100 % is 255.
+constexpr uint8_t NRF24_StickByte(int32_t v) {
+    if (v > CHAN_MAX_VALUE) v = CHAN_MAX_VALUE;
+    if (v < -CHAN_MAX_VALUE) v = -CHAN_MAX_VALUE;
+    return static_cast<uint8_t>((v * 255 / CHAN_MAX_VALUE + 256) / 2);
+}
+
+// A 0..255 stick byte as direction and magnitude: below the centre 127 - b
+// (0..127), from the centre up unchanged (0x80..0xFF).
+constexpr uint8_t NRF24_DirMagnitude(uint8_t b) { return b < 128 ? static_cast<uint8_t>(127 - b) : b; }
+
+// Channel ch (1-based) counts as on: the model has more than `more_than`
+// channels and its value is above 0.
+bool NRF24_SwitchOn(int ch, int more_than = 0);
+
+// One feature bit taken from a switch channel.
+struct Nrf24FlagBit {
+    uint8_t channel;    // 1-based
+    uint8_t more_than;  // the model needs more channels than this (0: always)
+    uint16_t bit;
+};
+// The OR of every bit whose channel is on.
+uint16_t NRF24_Flags(std::span<const Nrf24FlagBit> bits);
+
+// ---- the protocol description ---------------------------------------------------
+
+enum Nrf24Phase : uint8_t {
+    NRF24_START_BIND = 0,  // chip second step, then bind
+    NRF24_START_DATA = 1,  // chip second step, then data
+    NRF24_BIND = 3,
+    NRF24_DATA = 4,
+};
+
+constexpr uint8_t NRF24_MAX_PACKET = 32;
+constexpr uint8_t NRF24_MAX_HOPS = 32;
+
+struct Nrf24ToyDesc {
+    uint8_t packet_len;       // bytes handed to the chip, at most NRF24_MAX_PACKET
+    uint8_t packets_per_hop;  // packets sent on each hop channel (at least 1)
+    uint16_t bind_packets;    // counter at the start of binding
+    uint16_t start_counter;   // counter when starting without binding
+    uint32_t bind_msec;       // binding indication while binding
+    uint32_t first_delay;     // start -> first call
+    uint16_t step_delay;      // after the chip's second step
+    uint16_t retry_delay;     // while the chip still holds a packet
+    uint16_t period;          // between packets
+    void (*chip_setup)();     // at start, before the timer runs
+    void (*chip_second)();    // extra work of the second step (may be null)
+    // Fills the packet (packet_len bytes) as a bind or a data packet.
+    void (*build)(uint8_t* packet, bool bind);
+    // Once per data-phase call, before the wait for the chip (may be null).
+    void (*data_tick)();
+    // When the last bind packet has gone (may be null).
+    void (*bind_done)();
+    // Hands the packet to the chip (null: plain NRF24L01_WritePayload); the
+    // XN297 and HS6200 emulations go here.
+    void (*write)(const uint8_t* packet, uint8_t len);
+};
+
+// What the protocols read and adjust.
+struct Nrf24ToyState {
+    const Nrf24ToyDesc* desc;
+    uint8_t packet[NRF24_MAX_PACKET];
+    uint8_t hop_channels[NRF24_MAX_HOPS];
+    uint8_t hop_count;
+    uint8_t hop_step;  // 0 .. hop_count * packets_per_hop - 1
+    uint8_t phase;
+    bool packet_sent;
+    uint8_t tx_power;
+    uint16_t counter;  // bind packets left, then free for the protocol
+    uint32_t packet_counter;
+};
+Nrf24ToyState& NRF24TOY_State();
+
+// Stops the timer, remembers the power, runs chip_setup, enters the start
+// phase (binding: counter = bind_packets and the indication on) and arms the
+// timer. The hop list is set afterwards with NRF24TOY_SetHops.
+void NRF24TOY_Start(const Nrf24ToyDesc& desc, bool bind);
+// The hop channels (at most NRF24_MAX_HOPS are kept).
+void NRF24TOY_SetHops(std::span<const uint8_t> channels);
+// Stops the timer and resets the chip: 1 when it answered, -1 otherwise.
+int NRF24TOY_Stop();
+// Builds a packet, tunes the next hop channel and hands the packet over; the
+// power is re-applied when a hop round ends and the model's power changed.
+void NRF24TOY_SendPacket(bool bind);
+// The timer callback of the phase machine (exposed for tests).
+uint16_t NRF24TOY_Callback();
