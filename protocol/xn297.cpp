@@ -150,6 +150,8 @@ uint8_t XN297_WriteEnhancedPayload(const uint8_t* msg, int len, int noack, uint1
     if (len < 1 || len > XN297_MaxEnhancedPayload()) return 0;
     uint8_t buf[FRAME];
     int n = put_address(buf);
+    // Two control bytes, len bytes of shifted payload, the CRC.
+    if (n + 2 + len + (xn297_crc ? 2 : 0) > FRAME) return 0;
     int s = xn297_addr_len;
     buf[n++] = static_cast<uint8_t>((len << 1) | (xn297_pid >> 1)) ^ scramble(s++);
     buf[n++] = static_cast<uint8_t>((xn297_pid << 7) | ((noack ? 1 : 0) << 6) | (bit_reverse(msg[0]) >> 2)) ^
@@ -223,7 +225,7 @@ void HS6200_WritePayload(const uint8_t* msg, uint8_t len) {
     hs6200_pid++;
     // The no-acknowledge bit, then the whitened payload one bit to the right;
     // the last byte holds one bit only (the no-acknowledge bit itself for len 0).
-    uint8_t w[HS6200_MAX_PAYLOAD];
+    uint8_t w[HS6200_MAX_PAYLOAD] = {};
     for (int i = 0; i < len; i++) w[i] = msg[i] ^ hs6200_scramble[i];
     buf[n++] = static_cast<uint8_t>(0x80 | (len ? w[0] >> 1 : 0));
     for (int i = 1; i < len; i++) buf[n++] = static_cast<uint8_t>((w[i - 1] << 7) | (w[i] >> 1));
