@@ -76,13 +76,7 @@ bool afhds2a_init() {
     A7105_Strobe(A7105_STANDBY);
     A7105_SetTxRxMode(MODE_TX);
 
-    if (!A7105_Calibrate(0x01) || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)) return false;
-    A7105_WriteReg(0x24, 0x13);
-    A7105_WriteReg(0x26, 0x3B);
-    for (uint8_t ch : {uint8_t{0x00}, uint8_t{0xA0}}) {
-        A7105_WriteReg(A7105_0F_CHANNEL, ch);
-        if (!A7105_Calibrate(0x02) || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08)) return false;
-    }
+    if (!A7105_CalibrateIfAndVco()) return false;
     A7105_WriteReg(A7105_25_VCO_SBCAL_I, 0x0A);
 
     A7105_SetTxRxMode(MODE_TX);
