@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/telemetry_check.h"
 #include "model/telemetry.h"
 #include "protocol/devo_telemetry.h"
 
@@ -28,12 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&Telemetry, 0, sizeof Telemetry);
     TELEMETRY_SetType(TELEM_DEVO);
     DEVO_ParseTelemetry(DevoPacket(packet), mfg, id, format);
-    // What was stored must show without overrunning a value text.
-    char buf[TELEM_STR_SIZE + 1];
-    for (unsigned n = 0; n <= TELEM_GPS_LAST; n++) {
-        buf[TELEM_STR_SIZE] = 'X';
-        TELEMETRY_GetValueStr(buf, n);
-        if (strlen(buf) >= TELEM_STR_SIZE || buf[TELEM_STR_SIZE] != 'X') __builtin_trap();
-    }
+    CheckTelemetryTexts();
     return 0;
 }
