@@ -123,7 +123,8 @@ int protocol_opts(const char* name, const char* value) {
     for (int i = 0; i < NUM_PROTO_OPTS && PROTOCOL_OptionInfo(table, i, &info); i++) {
         if (!map_equal(info.name, name)) continue;
         if (info.numeric) {
-            Model.protocol_opts[i] = static_cast<int16_t>(num(value));
+            // A value from the file is kept inside the option's declared range.
+            Model.protocol_opts[i] = PROTOCOL_ClampOption(table, i, num(value));
         } else {
             for (int v = 0; v < info.count; v++)
                 if (map_equal(info.values[v], value)) Model.protocol_opts[i] = static_cast<int16_t>(v);

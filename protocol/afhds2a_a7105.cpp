@@ -1,3 +1,4 @@
+#include "protocol/proto_desc.h"
 #include "protocol/afhds2a_a7105.h"
 
 #include <array>
@@ -318,22 +319,29 @@ void initialize(bool bind) {
 }
 }  // namespace
 
+namespace {
+// A servo rate outside 50..400 Hz (a fresh protocol has 0) reads as 50.
+void repair_options() { Model.protocol_opts[AFHDS2A_OPT_SERVO_HZ] = static_cast<int16_t>(servo_hz()); }
+}  // namespace
+
+constexpr ProtoDesc AFHDS2A_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = 8,
+    .options = afhds2a_opts,
+    .autobind = ProtoRule::Never,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::Always,
+    .telemetry_kind = TELEM_FRSKY,
+    .id = ProtoIdKind::Fixed,
+    .chip = ProtoChip::A7105,
+    .start = initialize,
+    .repair_options = repair_options,
+};
+
 intptr_t AFHDS2A_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT: initialize(false); return 0;
-        case CMD_BIND: initialize(true); return 0;
-        case CMD_DEINIT:
-        case CMD_CHECK_MODULE: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case CMD_AUTOBIND_ENABLED: return 0;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return 8;
-        case CMD_CURRENT_ID: return Model.fixed_id;
-        case CMD_GET_OPTIONS:
-            Model.protocol_opts[AFHDS2A_OPT_SERVO_HZ] = static_cast<int16_t>(servo_hz());
-            return PROTO_OptionsResult(afhds2a_opts);
-        case CMD_TELEMETRY_STATE: return 1;
-        case CMD_TELEMETRY_TYPE: return TELEM_FRSKY;
-        case CMD_RESET_TELEMETRY: Model.ground_level = 0; return 0;
-        default: return 0;
+    if (cmd == CMD_RESET_TELEMETRY) {
+        Model.ground_level = 0;
+        return 0;
     }
+    return PROTO_Command(AFHDS2A_Desc, cmd);
 }

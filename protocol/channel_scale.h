@@ -31,6 +31,27 @@ constexpr int32_t PROTO_MapChannel(int32_t value, int32_t out_min, int32_t out_m
                        INT32_MIN, INT32_MAX);
 }
 
+// The same with the value first limited to +-100 %, so the result stays in
+// out_min..out_max: a + (b - a)(v + 10000) / 20000.
+constexpr int32_t PROTO_MapChannelClamped(int32_t value, int32_t out_min, int32_t out_max) {
+    return PROTO_MapChannel(PROTO_Clamp(value, CHAN_MIN_VALUE, CHAN_MAX_VALUE), out_min, out_max);
+}
+
+// Channel value limited to +-100 % and mapped onto 0..255: -100 % is 0,
+// 0 % is 128, +100 % is 255 (the V202-style stick byte).
+constexpr uint8_t PROTO_StickByte(int32_t v) {
+    v = PROTO_Clamp(v, -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
+    return static_cast<uint8_t>((v * 255 / CHAN_MAX_VALUE + 256) / 2);
+}
+
+// Sign and magnitude: |v| * max / 10000 (v limited to +-100 %, truncating),
+// with bit 7 set for negative values. max is at most 127.
+constexpr uint8_t PROTO_SignMagnitude(int32_t v, int32_t max = 127) {
+    v = PROTO_Clamp(v, -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
+    const int32_t m = v * max / CHAN_MAX_VALUE;
+    return static_cast<uint8_t>(m < 0 ? (-m) | 0x80 : m);
+}
+
 // Channels[ch] when the protocol carries channel ch (below `count`), else 0.
 inline int32_t PROTO_ChannelOrZero(int ch, int count) {
     return (ch >= 0 && ch < count && ch < NUM_OUT_CHANNELS) ? Channels[ch] : 0;

@@ -1,3 +1,4 @@
+#include "protocol/proto_desc.h"
 #include "protocol/devo_cyrf6936.h"
 
 #include <cstring>
@@ -335,20 +336,31 @@ void bind() {
 
 void DEVO_SetTelemetrySimulation(bool on) { simulate_telemetry = on; }
 
+namespace {
+void start(bool) { initialize(); }
+uint32_t own_id() { return fixed_id; }
+}  // namespace
+
+constexpr ProtoDesc DEVO_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = 8,
+    .options = devo_opts,
+    .autobind = ProtoRule::NoFixedId,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::OptionIsNot,
+    .telemetry_option = {0, TELEM_OPT_OFF},
+    .telemetry_kind = TELEM_DEVO,
+    .id = ProtoIdKind::Own,
+    .chip = ProtoChip::Cyrf6936,
+    .start = start,
+    .own_id = own_id,
+};
+
 intptr_t DEVO_Cmds(ProtoCommand cmd) {
     switch (cmd) {
-        case CMD_INIT: initialize(); return 0;
-        case CMD_DEINIT:
-        case CMD_CHECK_MODULE: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
         case CMD_BIND: bind(); return 0;
-        case CMD_AUTOBIND_ENABLED: return Model.fixed_id == 0 ? 1 : 0;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return 8;
-        case CMD_CURRENT_ID: return fixed_id;
-        case CMD_GET_OPTIONS: return PROTO_OptionsResult(devo_opts);
+        // A changed option restarts the protocol at once.
         case CMD_SET_OPTIONS: PROTOCOL_Init(0); return 0;
-        case CMD_TELEMETRY_STATE: return telemetry_option() == TELEM_OPT_OFF ? 0 : 1;
-        case CMD_TELEMETRY_TYPE: return TELEM_DEVO;
-        default: return 0;
+        default: return PROTO_Command(DEVO_Desc, cmd);
     }
 }

@@ -1,3 +1,4 @@
+#include "protocol/proto_desc.h"
 #include "protocol/dsm2_cyrf6936.h"
 
 #include <array>
@@ -534,19 +535,18 @@ bool DSM_ParseTelemetry(std::span<const uint8_t> packet_in, bool flog_filter) {
     }
 }
 
-intptr_t DSM2_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT: initialize(false); return 0;
-        case CMD_BIND: initialize(true); return 0;
-        case CMD_DEINIT:
-        case CMD_CHECK_MODULE: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        case CMD_AUTOBIND_ENABLED: return 0;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return DEFAULT_CHANNELS;
-        case CMD_CURRENT_ID: return Model.fixed_id;
-        case CMD_GET_OPTIONS: return PROTO_OptionsResult(dsm_opts);
-        case CMD_TELEMETRY_STATE: return telemetry_on() ? 1 : 0;
-        case CMD_TELEMETRY_TYPE: return TELEM_DSM;
-        default: return 0;
-    }
-}
+constexpr ProtoDesc DSM2_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = DEFAULT_CHANNELS,
+    .options = dsm_opts,
+    .autobind = ProtoRule::Never,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::OptionIs,
+    .telemetry_option = {OPT_TELEMETRY, 1},
+    .telemetry_kind = TELEM_DSM,
+    .id = ProtoIdKind::Fixed,
+    .chip = ProtoChip::Cyrf6936,
+    .start = initialize,
+};
+
+intptr_t DSM2_Cmds(ProtoCommand cmd) { return PROTO_Command(DSM2_Desc, cmd); }

@@ -1,3 +1,4 @@
+#include "protocol/proto_desc.h"
 #include "protocol/flysky_a7105.h"
 
 #include <cstring>
@@ -212,18 +213,22 @@ void initialize(bool bind) {
 }
 }  // namespace
 
-intptr_t FLYSKY_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT: initialize(false); return 0;
-        case CMD_BIND: initialize(true); return 0;
-        case CMD_DEINIT:
-        case CMD_CHECK_MODULE: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case CMD_AUTOBIND_ENABLED: return Model.fixed_id == 0 ? 1 : 0;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return 8;
-        case CMD_CURRENT_ID: return id;
-        case CMD_GET_OPTIONS: return PROTO_OptionsResult(flysky_opts);
-        case CMD_TELEMETRY_STATE: return -1;
-        default: return 0;
-    }
-}
+namespace {
+uint32_t own_id() { return id; }
+}  // namespace
+
+constexpr ProtoDesc FLYSKY_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = 8,
+    .options = flysky_opts,
+    .autobind = ProtoRule::NoFixedId,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::Never,
+    .telemetry_kind = 0,
+    .id = ProtoIdKind::Own,
+    .chip = ProtoChip::A7105,
+    .start = initialize,
+    .own_id = own_id,
+};
+
+intptr_t FLYSKY_Cmds(ProtoCommand cmd) { return PROTO_Command(FLYSKY_Desc, cmd); }

@@ -132,11 +132,14 @@ extern const uint8_t AETRG[PROTO_MAP_LEN];
 extern const std::array<const uint8_t*, PROTOCOL_COUNT> ProtocolChannelMap;
 
 // ---- the protocol table -----------------------------------------------------
+struct ProtoDesc;  // protocol/proto_desc.h
+
 struct ProtocolRow {
-    const char* name;    // as shown and as stored in model files
-    TxModule module;     // TX_MODULE_LAST for none
-    ProtoHandler cmds;   // nullptr while the protocol is not available
-    const uint8_t* map;  // channel order map or nullptr
+    const char* name;       // as shown and as stored in model files
+    TxModule module;        // TX_MODULE_LAST for none
+    ProtoHandler cmds;      // nullptr while the protocol is not available
+    const uint8_t* map;     // channel order map or nullptr
+    const ProtoDesc* desc;  // the handler's constants, nullptr with no handler
 };
 // The row of protocol p; out-of-range numbers give the "None" row.
 ProtocolRow PROTOCOL_Row(int protocol);
@@ -144,7 +147,15 @@ ProtocolRow PROTOCOL_Row(int protocol);
 int PROTOCOL_GetModule(int protocol);
 
 // ---- handlers ---------------------------------------------------------------
-// Written protocol modules. Rows of modules not written yet hold nullptr.
+// Written protocol modules, each with the descriptor of its constants
+// (protocol/proto_desc.h). Rows of modules not written yet hold nullptr.
+extern const ProtoDesc DEVO_Desc;
+extern const ProtoDesc DSM2_Desc;
+extern const ProtoDesc FLYSKY_Desc;
+extern const ProtoDesc AFHDS2A_Desc;
+extern const ProtoDesc PPMOUT_Desc;
+extern const ProtoDesc USBHID_Desc;
+extern const ProtoDesc V202_Desc;
 intptr_t DEVO_Cmds(ProtoCommand cmd);
 intptr_t DSM2_Cmds(ProtoCommand cmd);
 intptr_t FLYSKY_Cmds(ProtoCommand cmd);
@@ -152,6 +163,27 @@ intptr_t AFHDS2A_Cmds(ProtoCommand cmd);
 intptr_t PPMOUT_Cmds(ProtoCommand cmd);
 intptr_t USBHID_Cmds(ProtoCommand cmd);
 intptr_t V202_Cmds(ProtoCommand cmd);
+
+// -- FrSky on the CC2500 --
+
+
+// -- Hubsan, Joysway, Bugs3 (A7105); WK2x01, J6Pro, WFLY (CYRF6936) --
+
+
+// -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --
+
+
+// -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --
+
+
+// -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --
+
+
+// -- SLT, KN, HiSky, ESky, ESky150, BlueFly, ASSAN, H377, FY326 (nRF24L01) --
+
+
+// -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --
+
 
 // ---- what protocols and chip drivers call -----------------------------------
 // Chip-select around every register transfer of module `module` (0..3): LO

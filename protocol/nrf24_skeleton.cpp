@@ -4,6 +4,7 @@
 
 #include "core/target.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/xn297.h"
 
 namespace {
 Nrf24ToyState st;
@@ -67,23 +68,51 @@ int NRF24TOY_Stop() {
     return NRF24L01_Reset() ? 1 : -1;
 }
 
+namespace {
+void configure(const Nrf24ToyDesc& d) {
+    if (d.configure < 0) return;
+    const uint8_t flags = static_cast<uint8_t>(d.configure);
+    switch (d.framing) {
+        case Nrf24Framing::Xn297:
+        case Nrf24Framing::Xn297Enhanced: XN297_Configure(flags); break;
+        case Nrf24Framing::Hs6200: HS6200_Configure(flags); break;
+        default: NRF24L01_WriteReg(NRF24L01_00_CONFIG, flags); break;
+    }
+}
+
+void write_once(const Nrf24ToyDesc& d, const uint8_t* packet, uint8_t len) {
+    if (d.write && (d.framing == Nrf24Framing::Custom || d.framing == Nrf24Framing::Plain)) {
+        d.write(packet, len);
+        return;
+    }
+    switch (d.framing) {
+        case Nrf24Framing::Xn297: XN297_WritePayload(packet, len); break;
+        case Nrf24Framing::Xn297Enhanced:
+            XN297_WriteEnhancedPayload(packet, len, d.enhanced_noack, d.enhanced_crc_xor);
+            break;
+        case Nrf24Framing::Hs6200: HS6200_WritePayload(packet, len); break;
+        default: NRF24L01_WritePayload(packet, len); break;
+    }
+}
+}  // namespace
+
 void NRF24TOY_SendPacket(bool bind) {
     const Nrf24ToyDesc& d = *st.desc;
     const uint8_t len = d.packet_len < NRF24_MAX_PACKET ? d.packet_len : NRF24_MAX_PACKET;
     d.build(st.packet, bind);
     st.packet_sent = false;
+    configure(d);
     if (st.hop_count) {
-        const uint8_t per = d.packets_per_hop ? d.packets_per_hop : 1;
+        const uint16_t per = d.packets_per_hop ? d.packets_per_hop : 1;
         const unsigned steps = unsigned{st.hop_count} * per;
         const uint8_t ch = st.hop_channels[(st.hop_step / per) % st.hop_count];
-        st.hop_step = static_cast<uint8_t>((st.hop_step + 1u) % steps);
+        st.hop_step = static_cast<uint16_t>((st.hop_step + 1u) % steps);
         NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
     }
+    if (d.clear_status) NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
-    if (d.write)
-        d.write(st.packet, len);
-    else
-        NRF24L01_WritePayload(st.packet, len);
+    const uint8_t writes = d.writes ? d.writes : 1;
+    for (uint8_t i = 0; i < writes; i++) write_once(d, st.packet, len);
     st.packet_counter++;
     st.packet_sent = true;
     if (st.hop_step == 0 && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {

@@ -11,17 +11,12 @@
 #include <span>
 
 #include "model/records.h"
+#include "protocol/channel_scale.h"
 #include "protocol/interface.h"
 
 // ---- channel values in the toy receivers' ranges ------------------------------
 
-// Channel value limited to +-100 % and mapped onto 0..255: -100 % is 0,
-// 0 % is 128, +100 % is 255.
-constexpr uint8_t NRF24_StickByte(int32_t v) {
-    if (v > CHAN_MAX_VALUE) v = CHAN_MAX_VALUE;
-    if (v < -CHAN_MAX_VALUE) v = -CHAN_MAX_VALUE;
-    return static_cast<uint8_t>((v * 255 / CHAN_MAX_VALUE + 256) / 2);
-}
+constexpr uint8_t NRF24_StickByte(int32_t v) { return PROTO_StickByte(v); }
 
 // A 0..255 stick byte as direction and magnitude: below the centre 127 - b
 // (0..127), from the centre up unchanged (0x80..0xFF).
@@ -50,7 +45,12 @@ enum Nrf24Phase : uint8_t {
 };
 
 constexpr uint8_t NRF24_MAX_PACKET = 32;
-constexpr uint8_t NRF24_MAX_HOPS = 32;
+constexpr uint8_t NRF24_MAX_HOPS = 64;
+
+// How a packet reaches the air: plain nRF24L01 payload, or through one of the
+// emulated air formats of protocol/xn297.h. Custom: the desc's write hook
+// (SSV packing and other framings of one protocol).
+enum class Nrf24Framing : uint8_t { Plain, Xn297, Xn297Enhanced, Hs6200, Custom };
 
 struct Nrf24ToyDesc {
     uint8_t packet_len;       // bytes handed to the chip, at most NRF24_MAX_PACKET
@@ -70,9 +70,22 @@ struct Nrf24ToyDesc {
     void (*data_tick)();
     // When the last bind packet has gone (may be null).
     void (*bind_done)();
-    // Hands the packet to the chip (null: plain NRF24L01_WritePayload); the
-    // XN297 and HS6200 emulations go here.
+    // Hands the packet to the chip when framing is Custom (or, for older
+    // descriptions, whenever it is set).
     void (*write)(const uint8_t* packet, uint8_t len);
+
+    // The send path, in this order: configure the framing (when configure >=
+    // 0: XN297_Configure / HS6200_Configure / CONFIG for plain), tune the
+    // channel and step the hop, clear STATUS (when clear_status), flush the
+    // transmit FIFO, write the packet `writes` times (0 counts as 1), and
+    // re-apply the power when a hop round ends and Model.tx_power changed.
+    Nrf24Framing framing = Nrf24Framing::Plain;
+    int16_t configure = -1;
+    bool clear_status = false;
+    uint8_t writes = 1;
+    // XN297 enhanced mode: the no-ack bit and the caller's CRC constant.
+    uint8_t enhanced_noack = 0;
+    uint16_t enhanced_crc_xor = 0;
 };
 
 // What the protocols read and adjust.
@@ -81,7 +94,7 @@ struct Nrf24ToyState {
     uint8_t packet[NRF24_MAX_PACKET];
     uint8_t hop_channels[NRF24_MAX_HOPS];
     uint8_t hop_count;
-    uint8_t hop_step;  // 0 .. hop_count * packets_per_hop - 1
+    uint16_t hop_step;  // 0 .. hop_count * packets_per_hop - 1
     uint8_t phase;
     bool packet_sent;
     uint8_t tx_power;

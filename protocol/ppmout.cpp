@@ -1,5 +1,6 @@
 // PPM output. The pulse hardware produces the frame; the callback only
 // refreshes the widths from the channels.
+#include "protocol/proto_desc.h"
 #include "protocol/ppmout.h"
 
 #include "core/target.h"
@@ -62,17 +63,25 @@ void initialize() {
 
 const volatile uint16_t* PPMOUT_Pulses() { return pulses; }
 
-intptr_t PPMOUT_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT:
-        case CMD_BIND: initialize(); return 0;
-        case CMD_DEINIT: PWM_Stop(); return 0;
-        case CMD_AUTOBIND_ENABLED: return 1;
-        case CMD_NUM_CHANNELS: return max_channels();
-        case CMD_DEFAULT_NUM_CHANNELS: return 6;
-        case CMD_CURRENT_ID: return 0;
-        case CMD_GET_OPTIONS: fix_options(); return PROTO_OptionsResult(ppm_opts);
-        case CMD_TELEMETRY_STATE: return -1;
-        default: return 0;
-    }
-}
+namespace {
+void start(bool) { initialize(); }
+}  // namespace
+
+constexpr ProtoDesc PPMOUT_Desc = {
+    .max_channels = NUM_OUT_CHANNELS,
+    .default_channels = 6,
+    .options = ppm_opts,
+    .autobind = ProtoRule::Always,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::Never,
+    .telemetry_kind = 0,
+    .id = ProtoIdKind::None,
+    .chip = ProtoChip::None,
+    .deinit = ProtoDeinit::StopOnlyZero,
+    .start = start,
+    .num_channels = max_channels,
+    .repair_options = fix_options,
+    .halt = PWM_Stop,
+};
+
+intptr_t PPMOUT_Cmds(ProtoCommand cmd) { return PROTO_Command(PPMOUT_Desc, cmd); }

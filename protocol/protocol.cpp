@@ -2,6 +2,8 @@
 // tracks binding and answers the queries of the screens for it.
 #include "protocol/protocol.h"
 
+#include "protocol/proto_desc.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -29,7 +31,27 @@ constexpr int STICK_MOVE_THRESHOLD = 3000;  // 15 % of the full range of 20000
 
 bool has_handler() { return Model.protocol != PROTOCOL_NONE && PROTO_Cmds != nullptr; }
 
-intptr_t send(ProtoCommand cmd, intptr_t otherwise) { return has_handler() ? PROTO_Cmds(cmd) : otherwise; }
+// The constants of a row (channel counts, options, telemetry) answer from its
+// descriptor when the handler is not loaded because the chip is not fitted:
+// the model keeps its settings, only starting the protocol is refused.
+bool from_desc(ProtoCommand cmd) {
+    switch (cmd) {
+        case CMD_NUM_CHANNELS:
+        case CMD_DEFAULT_NUM_CHANNELS:
+        case CMD_GET_OPTIONS:
+        case CMD_TELEMETRY_STATE:
+        case CMD_TELEMETRY_TYPE: return true;
+        default: return false;
+    }
+}
+
+intptr_t send(ProtoCommand cmd, intptr_t otherwise) {
+    if (has_handler()) return PROTO_Cmds(cmd);
+    if (Model.protocol == PROTOCOL_NONE || !from_desc(cmd)) return otherwise;
+    const ProtocolRow row = PROTOCOL_Row(Model.protocol);
+    if (!row.cmds || !row.desc) return otherwise;
+    return PROTO_Command(*row.desc, cmd);
+}
 
 int cap_channels(intptr_t n) {
     if (n > NUM_OUT_CHANNELS) return NUM_OUT_CHANNELS;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "protocol/protocol.h"
+#include "protocol/proto_desc.h"
 
 const uint8_t EATRG[PROTO_MAP_LEN] = {2, 1, 3, 4, 16};  // ELE AIL THR RUD GEAR
 const uint8_t TAERG[PROTO_MAP_LEN] = {3, 1, 2, 4, 16};
@@ -19,36 +20,124 @@ namespace {
 constexpr TxModule NOMOD = TX_MODULE_LAST;
 
 constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
-    {"None", NOMOD, nullptr, nullptr},       {"DEVO", CYRF6936, DEVO_Cmds, EATRG},
-    {"WK2801", CYRF6936, nullptr, EATRG},    {"WK2601", CYRF6936, nullptr, EATRG},
-    {"WK2401", CYRF6936, nullptr, EATRG},    {"DSM2", CYRF6936, DSM2_Cmds, TAERG},
-    {"DSMX", CYRF6936, DSM2_Cmds, TAERG},      {"J6Pro", CYRF6936, nullptr, AETRG},
-    {"WFLY", CYRF6936, nullptr, AETRG},      {"Flysky", A7105, FLYSKY_Cmds, AETRG},
-    {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG},    {"Hubsan4", A7105, nullptr, AETRG},
-    {"Joysway", A7105, nullptr, AETRG},      {"Bugs3", A7105, nullptr, AETRG},
-    {"Frsky", CC2500, nullptr, AETRG},       {"Frsky-V8", CC2500, nullptr, AETRG},
-    {"FrskyX", CC2500, nullptr, AETRG},      {"Skyartec", CC2500, nullptr, AETRG},
-    {"S-FHSS", CC2500, nullptr, AETRG},      {"Corona", CC2500, nullptr, AETRG},
-    {"Hitec", CC2500, nullptr, AETRG},       {"E010", CC2500, nullptr, AETRG},
-    {"V202", NRF24L01, V202_Cmds, AETRG},    {"SLT", NRF24L01, nullptr, AETRG},
-    {"HiSky", NRF24L01, nullptr, AETRG},     {"YD717", NRF24L01, nullptr, AETRG},
-    {"SymaX", NRF24L01, nullptr, AETRG},     {"CFlie", NRF24L01, nullptr, AETRG},
-    {"H377", NRF24L01, nullptr, AETRG},      {"HM830", NRF24L01, nullptr, TAERG},
-    {"KN", NRF24L01, nullptr, TAERG},        {"ESky150", NRF24L01, nullptr, TAERG},
-    {"ESky", NRF24L01, nullptr, AETRG},      {"BlueFly", NRF24L01, nullptr, AETRG},
-    {"CX10", NRF24L01, nullptr, AETRG},      {"CG023", NRF24L01, nullptr, AETRG},
-    {"HonTai", NRF24L01, nullptr, AETRG},    {"FY326", NRF24L01, nullptr, AETRG},
-    {"Bayang", NRF24L01, nullptr, AETRG},    {"H8-3D", NRF24L01, nullptr, AETRG},
-    {"MJXq", NRF24L01, nullptr, AETRG},      {"MT99XX", NRF24L01, nullptr, AETRG},
-    {"ASSAN", NRF24L01, nullptr, AETRG},     {"FQ777", NRF24L01, nullptr, AETRG},
-    {"iNAV", NRF24L01, nullptr, AETRG},      {"Q303", NRF24L01, nullptr, AETRG},
-    {"GW008", NRF24L01, nullptr, AETRG},     {"DM002", NRF24L01, nullptr, AETRG},
-    {"Bugs3Mini", NRF24L01, nullptr, AETRG}, {"E012", NRF24L01, nullptr, AETRG},
-    {"E015", NRF24L01, nullptr, AETRG},      {"NCC1701", NRF24L01, nullptr, AETRG},
-    {"V911S", NRF24L01, nullptr, AETRG},     {"GD00X", NRF24L01, nullptr, AETRG},
-    {"LOLI", NRF24L01, nullptr, AETRG},      {"E016H", NRF24L01, nullptr, AETRG},
-    {"V761", NRF24L01, nullptr, AETRG},      {"PPM", NOMOD, PPMOUT_Cmds, nullptr},
-    {"USBHID", NOMOD, USBHID_Cmds, nullptr},
+    // 0
+    {"None", NOMOD, nullptr, nullptr, nullptr},
+    // 1
+    {"DEVO", CYRF6936, DEVO_Cmds, EATRG, &DEVO_Desc},
+    // 2
+    {"WK2801", CYRF6936, nullptr, EATRG, nullptr},
+    // 3
+    {"WK2601", CYRF6936, nullptr, EATRG, nullptr},
+    // 4
+    {"WK2401", CYRF6936, nullptr, EATRG, nullptr},
+    // 5
+    {"DSM2", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
+    // 6
+    {"DSMX", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
+    // 7
+    {"J6Pro", CYRF6936, nullptr, AETRG, nullptr},
+    // 8
+    {"WFLY", CYRF6936, nullptr, AETRG, nullptr},
+    // 9
+    {"Flysky", A7105, FLYSKY_Cmds, AETRG, &FLYSKY_Desc},
+    // 10
+    {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG, &AFHDS2A_Desc},
+    // 11
+    {"Hubsan4", A7105, nullptr, AETRG, nullptr},
+    // 12
+    {"Joysway", A7105, nullptr, AETRG, nullptr},
+    // 13
+    {"Bugs3", A7105, nullptr, AETRG, nullptr},
+    // 14
+    {"Frsky", CC2500, nullptr, AETRG, nullptr},
+    // 15
+    {"Frsky-V8", CC2500, nullptr, AETRG, nullptr},
+    // 16
+    {"FrskyX", CC2500, nullptr, AETRG, nullptr},
+    // 17
+    {"Skyartec", CC2500, nullptr, AETRG, nullptr},
+    // 18
+    {"S-FHSS", CC2500, nullptr, AETRG, nullptr},
+    // 19
+    {"Corona", CC2500, nullptr, AETRG, nullptr},
+    // 20
+    {"Hitec", CC2500, nullptr, AETRG, nullptr},
+    // 21
+    {"E010", CC2500, nullptr, AETRG, nullptr},
+    // 22
+    {"V202", NRF24L01, V202_Cmds, AETRG, &V202_Desc},
+    // 23
+    {"SLT", NRF24L01, nullptr, AETRG, nullptr},
+    // 24
+    {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
+    // 25
+    {"YD717", NRF24L01, nullptr, AETRG, nullptr},
+    // 26
+    {"SymaX", NRF24L01, nullptr, AETRG, nullptr},
+    // 27
+    {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
+    // 28
+    {"H377", NRF24L01, nullptr, AETRG, nullptr},
+    // 29
+    {"HM830", NRF24L01, nullptr, TAERG, nullptr},
+    // 30
+    {"KN", NRF24L01, nullptr, TAERG, nullptr},
+    // 31
+    {"ESky150", NRF24L01, nullptr, TAERG, nullptr},
+    // 32
+    {"ESky", NRF24L01, nullptr, AETRG, nullptr},
+    // 33
+    {"BlueFly", NRF24L01, nullptr, AETRG, nullptr},
+    // 34
+    {"CX10", NRF24L01, nullptr, AETRG, nullptr},
+    // 35
+    {"CG023", NRF24L01, nullptr, AETRG, nullptr},
+    // 36
+    {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
+    // 37
+    {"FY326", NRF24L01, nullptr, AETRG, nullptr},
+    // 38
+    {"Bayang", NRF24L01, nullptr, AETRG, nullptr},
+    // 39
+    {"H8-3D", NRF24L01, nullptr, AETRG, nullptr},
+    // 40
+    {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
+    // 41
+    {"MT99XX", NRF24L01, nullptr, AETRG, nullptr},
+    // 42
+    {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
+    // 43
+    {"FQ777", NRF24L01, nullptr, AETRG, nullptr},
+    // 44
+    {"iNAV", NRF24L01, nullptr, AETRG, nullptr},
+    // 45
+    {"Q303", NRF24L01, nullptr, AETRG, nullptr},
+    // 46
+    {"GW008", NRF24L01, nullptr, AETRG, nullptr},
+    // 47
+    {"DM002", NRF24L01, nullptr, AETRG, nullptr},
+    // 48
+    {"Bugs3Mini", NRF24L01, nullptr, AETRG, nullptr},
+    // 49
+    {"E012", NRF24L01, nullptr, AETRG, nullptr},
+    // 50
+    {"E015", NRF24L01, nullptr, AETRG, nullptr},
+    // 51
+    {"NCC1701", NRF24L01, nullptr, AETRG, nullptr},
+    // 52
+    {"V911S", NRF24L01, nullptr, AETRG, nullptr},
+    // 53
+    {"GD00X", NRF24L01, nullptr, AETRG, nullptr},
+    // 54
+    {"LOLI", NRF24L01, nullptr, AETRG, nullptr},
+    // 55
+    {"E016H", NRF24L01, nullptr, AETRG, nullptr},
+    // 56
+    {"V761", NRF24L01, nullptr, AETRG, nullptr},
+    // 57
+    {"PPM", NOMOD, PPMOUT_Cmds, nullptr, &PPMOUT_Desc},
+    // 58
+    {"USBHID", NOMOD, USBHID_Cmds, nullptr, &USBHID_Desc},
 }};
 
 // The module of a protocol follows from its place in the table.

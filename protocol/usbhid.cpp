@@ -1,4 +1,5 @@
 // USB joystick: channels 1-8 as axes, channels 9-12 as buttons.
+#include "protocol/proto_desc.h"
 #include "protocol/usbhid.h"
 
 #include "core/target.h"
@@ -47,16 +48,23 @@ void initialize() {
 
 const int8_t* USBHID_Report() { return packet; }
 
-intptr_t USBHID_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT:
-        case CMD_BIND: initialize(); return 0;
-        case CMD_DEINIT: HID_Disable(); return 0;
-        case CMD_AUTOBIND_ENABLED: return 1;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return 6;
-        case CMD_CURRENT_ID: return 0;
-        case CMD_TELEMETRY_STATE: return -1;
-        default: return 0;
-    }
-}
+namespace {
+void start(bool) { initialize(); }
+}  // namespace
+
+constexpr ProtoDesc USBHID_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = 6,
+    .options = nullptr,
+    .autobind = ProtoRule::Always,
+    .init_binds = ProtoRule::Never,
+    .telemetry = ProtoRule::Never,
+    .telemetry_kind = 0,
+    .id = ProtoIdKind::None,
+    .chip = ProtoChip::None,
+    .deinit = ProtoDeinit::StopOnlyZero,
+    .start = start,
+    .halt = HID_Disable,
+};
+
+intptr_t USBHID_Cmds(ProtoCommand cmd) { return PROTO_Command(USBHID_Desc, cmd); }

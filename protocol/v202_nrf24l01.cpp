@@ -1,3 +1,4 @@
+#include "protocol/proto_desc.h"
 #include "protocol/v202_nrf24l01.h"
 
 #include <array>
@@ -200,18 +201,18 @@ void initialize(bool bind) {
 }
 }  // namespace
 
-intptr_t V202_Cmds(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_INIT: initialize(option(OPT_REBIND) == 1); return 0;
-        case CMD_BIND: initialize(true); return 0;
-        case CMD_DEINIT:
-        case CMD_CHECK_MODULE: return NRF24TOY_Stop();
-        case CMD_AUTOBIND_ENABLED: return 0;
-        case CMD_NUM_CHANNELS: return MAX_CHANNELS;
-        case CMD_DEFAULT_NUM_CHANNELS: return 6;
-        case CMD_CURRENT_ID: return Model.fixed_id;
-        case CMD_GET_OPTIONS: return PROTO_OptionsResult(v202_opts);
-        case CMD_TELEMETRY_STATE: return -1;
-        default: return 0;
-    }
-}
+constexpr ProtoDesc V202_Desc = {
+    .max_channels = MAX_CHANNELS,
+    .default_channels = 6,
+    .options = v202_opts,
+    .autobind = ProtoRule::Never,
+    .init_binds = ProtoRule::OptionIs,
+    .init_bind_option = {OPT_REBIND, 1},
+    .telemetry = ProtoRule::Never,
+    .telemetry_kind = 0,
+    .id = ProtoIdKind::Fixed,
+    .chip = ProtoChip::Nrf24l01,
+    .start = initialize,
+};
+
+intptr_t V202_Cmds(ProtoCommand cmd) { return PROTO_Command(V202_Desc, cmd); }

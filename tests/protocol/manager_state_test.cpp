@@ -17,8 +17,9 @@ struct NoneCase {
 
 class ManagerNone : public Manager, public ::testing::WithParamInterface<NoneCase> {};
 
-// None, numbers outside the table, a row without a handler, and a protocol
-// whose module is not fitted all answer like "None" and send nothing.
+// None, numbers outside the table and a row without a handler answer like
+// "None"; a protocol whose module is not fitted keeps its row's constants
+// (channel counts, options, telemetry) but never starts. None sends anything.
 TEST_P(ManagerNone, AnswersAsNoneAndOnlyStopsTheTimer) {
     // A7105 is not fitted by default: its row must not reach its handler.
     PROTOCOL_SetHandler(PROTOCOL_FLYSKY, FakeProtocol::Cmds);
@@ -26,12 +27,23 @@ TEST_P(ManagerNone, AnswersAsNoneAndOnlyStopsTheTimer) {
     PROTOCOL_SetHandler(PROTOCOL_DSM2, nullptr);
     Model.protocol = GetParam().protocol;
     PROTOCOL_Load(1);
-    EXPECT_EQ(PROTOCOL_NumChannels(), 16);
-    EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 16);
+    EXPECT_EQ(PROTOCOL_Handler(), nullptr);
+    if (GetParam().protocol == PROTOCOL_FLYSKY) {
+        // Flysky's constants, read from its row without its handler.
+        EXPECT_EQ(PROTOCOL_NumChannels(), 12);
+        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 8);
+        ProtoOptionInfo o;
+        ASSERT_TRUE(PROTOCOL_OptionInfo(PROTOCOL_GetOptions(), 0, &o));
+        EXPECT_STREQ(o.name, "WLToys ext.");
+        EXPECT_EQ(PROTOCOL_GetTelemetryType(), 0);
+    } else {
+        EXPECT_EQ(PROTOCOL_NumChannels(), 16);
+        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 16);
+        EXPECT_EQ(PROTOCOL_GetOptions(), nullptr);
+        EXPECT_EQ(PROTOCOL_GetTelemetryType(), TELEM_DEVO);
+    }
     EXPECT_EQ(PROTOCOL_CurrentID(), 0u);
-    EXPECT_EQ(PROTOCOL_GetOptions(), nullptr);
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), -1);
-    EXPECT_EQ(PROTOCOL_GetTelemetryType(), TELEM_DEVO);
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
 
     CLOCK_StartTimer(500, dummy_cb);

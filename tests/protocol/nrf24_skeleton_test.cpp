@@ -132,7 +132,7 @@ TEST_F(Skeleton, NoHopListKeepsTheChannel) {
 
 TEST_F(Skeleton, LongHopListIsCut) {
     NRF24TOY_Start(desc, false);
-    const Bytes many(40, 5);
+    const Bytes many(NRF24_MAX_HOPS + 8, 5);
     NRF24TOY_SetHops(many);
     EXPECT_EQ(NRF24TOY_State().hop_count, NRF24_MAX_HOPS);
 }
