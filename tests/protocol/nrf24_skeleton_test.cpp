@@ -221,3 +221,52 @@ TEST(Nrf24Helpers, SwitchesAndFlags) {
     EXPECT_EQ(NRF24_Flags(bits), 0x05);
 }
 }  // namespace
+
+// The send path in order: framing configured, channel, STATUS cleared, FIFO
+// flushed, the packet written as many times as asked.
+TEST_F(Skeleton, SendPathOrderAndRepeatedWrites) {
+    desc.framing = Nrf24Framing::Plain;
+    desc.configure = 0x0E;
+    desc.clear_status = true;
+    desc.writes = 3;
+    Start(false, {42});
+    h.RunCallback();
+    const Transactions t = h.RunCallback();
+    // CONFIG <- 0x0E, RF_CH <- 42, STATUS <- 0x70, flush (0xE1), three payloads (0xA0).
+    std::vector<uint8_t> order;
+    for (const auto& tr : OfChip(t, CHIP)) order.push_back(Sent(tr)[0]);
+    const std::vector<uint8_t> expected = {0x20 | NRF24L01_00_CONFIG, 0x20 | NRF24L01_05_RF_CH,
+                                           0x20 | NRF24L01_07_STATUS, 0xE1, 0xA0, 0xA0, 0xA0};
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(SentPackets(t, CHIP).size(), 3u);
+    EXPECT_EQ(NRF24TOY_State().packet_counter, 1u);
+}
+
+// Through the XN297 emulation the chip is handed the framed packet: address,
+// whitened payload and CRC, longer than the 3 payload bytes.
+TEST_F(Skeleton, Xn297FramingFramesThePacket) {
+    desc.framing = Nrf24Framing::Xn297;
+    Start(false, {5});
+    h.RunCallback();
+    const auto p = SentPackets(h.RunCallback(), CHIP);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_GT(p[0].size(), 3u);
+    EXPECT_EQ(writes, 0);
+}
+
+// A hop list longer than 255 steps (64 channels, 5 packets each) still walks
+// every channel in order.
+TEST_F(Skeleton, WideHopStep) {
+    desc.packets_per_hop = 5;
+    NRF24TOY_Start(desc, false);
+    Bytes hops;
+    for (int i = 0; i < NRF24_MAX_HOPS; i++) hops.push_back(static_cast<uint8_t>(i + 1));
+    NRF24TOY_SetHops(hops);
+    h.RunCallback();
+    Transactions log;
+    h.RunPackets(NRF24_MAX_HOPS * 5 + 1, CHIP, &log, 2);
+    const auto rf = WritesOf(log, CHIP, NRF24L01_05_RF_CH);
+    ASSERT_EQ(rf.size(), static_cast<size_t>(NRF24_MAX_HOPS * 5 + 1));
+    EXPECT_EQ(rf[5 * 60][0], 61);
+    EXPECT_EQ(rf.back()[0], 1);  // round wrapped
+}
