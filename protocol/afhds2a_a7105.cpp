@@ -1,3 +1,4 @@
+#include "protocol/channel_scale.h"
 #include "protocol/proto_desc.h"
 #include "protocol/afhds2a_a7105.h"
 
@@ -136,8 +137,10 @@ void build_sticks() {
     for (int i = 0; i < MAX_CHANNELS; i++) put_word(9 + 2 * i, i < count ? stick_word(Channels[i]) : 1500);
     const int16_t lqi_ch = opt(AFHDS2A_OPT_LQI_OUT);
     if (lqi_ch >= 1 && lqi_ch <= 10)
+        // The link quality is a percentage; a value from the air outside it
+        // must not wrap the servo word.
         put_word(9 + 2 * (lqi_ch + 3),
-                 static_cast<uint16_t>(Telemetry.value[TELEM_FRSKY_LQI] * 10 + 1000));
+                 static_cast<uint16_t>(PROTO_Clamp(Telemetry.value[TELEM_FRSKY_LQI], 0, 100) * 10 + 1000));
 }
 
 void build_failsafe() {

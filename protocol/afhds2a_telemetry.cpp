@@ -41,7 +41,9 @@ void decode_pressure(uint32_t d) {
     const int32_t p = static_cast<int32_t>(d & 0x7FFFF);
     const int32_t a = (151300 - 8 * p) / 100 * 100;
     if (Model.ground_level == 0) Model.ground_level = a;
-    set_value(TELEM_FRSKY_ALTITUDE, a - Model.ground_level);
+    // The ground level comes from the model file and may be anything.
+    const int64_t diff = int64_t{a} - Model.ground_level;
+    set_value(TELEM_FRSKY_ALTITUDE, static_cast<int32_t>(diff < INT32_MIN ? INT32_MIN : diff > INT32_MAX ? INT32_MAX : diff));
 }
 
 void decode_entry(const Entry& e, Counts& c) {

@@ -73,12 +73,14 @@ uint8_t PROTOCOL_State() { return proto_state; }
 ProtoHandler PROTOCOL_Handler() { return PROTO_Cmds; }
 
 void PROTOCOL_Load(int) {
-    if (!PROTOCOL_HasModule(Model.protocol)) {
+    if (PROTOCOL_HasModule(Model.protocol)) {
+        PROTO_Cmds = PROTOCOL_Row(Model.protocol).cmds;
+        PROTOCOL_SetSwitch(PROTOCOL_GetModule(Model.protocol));
+    } else {
         PROTO_Cmds = nullptr;
-        return;
     }
-    PROTO_Cmds = PROTOCOL_Row(Model.protocol).cmds;
-    PROTOCOL_SetSwitch(PROTOCOL_GetModule(Model.protocol));
+    // The telemetry kind is the row's, fitted or not: it names the values
+    // that alarms, the data log and the layout refer to.
     if (PROTOCOL_GetTelemetryState() != -1) {
         memset(&Telemetry, 0, sizeof(Telemetry));
         TELEMETRY_SetType(PROTOCOL_GetTelemetryType());

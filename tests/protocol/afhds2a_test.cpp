@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <utility>
 
 #include "model/telemetry.h"
 #include "protocol/a7105.h"
@@ -230,6 +231,15 @@ TEST_F(Afhds2a, LqiOutputReplacesItsChannel) {
         const Bytes p = NextPacket();
         for (int i = 0; i < 14; i++) EXPECT_EQ(word_at(p, 9 + 2 * i), i == k + 3 ? 1800 : 1500) << k << " " << i;
     }
+    // A link quality from the air outside 0..100 % (100 minus any byte) is
+    // limited before it becomes a servo word, which would otherwise wrap.
+    Model.protocol_opts[AFHDS2A_OPT_LQI_OUT] = 1;
+    for (const auto& [lqi, word] : {std::pair{-155, 1000}, std::pair{101, 2000}, std::pair{0, 1000}}) {
+        Telemetry.value[TELEM_FRSKY_LQI] = lqi;
+        Start();
+        EXPECT_EQ(word_at(NextPacket(), 9 + 2 * 4), word) << lqi;
+    }
+    Telemetry.value[TELEM_FRSKY_LQI] = 80;
     // Out-of-range option values change nothing.
     for (int16_t k : {int16_t{0}, int16_t{11}, int16_t{-1}, int16_t{300}}) {
         Model.protocol_opts[AFHDS2A_OPT_LQI_OUT] = k;
@@ -521,6 +531,13 @@ TEST_F(Afhds2aTelemetry, PressureSetsTemperatureAndAltitudeAboveGround) {
     Parse(answer(0x1FFFu << 19 | 3));  // negative raw temperature; 1512.76 truncates to 1512
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_TEMP1], -40);
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_ALTITUDE], 151200 - 143300);
+    // A ground level from a damaged model file cannot overflow the difference.
+    Model.ground_level = INT32_MIN;
+    Parse(answer(650u << 19 | 1000));
+    EXPECT_EQ(Telemetry.value[TELEM_FRSKY_ALTITUDE], INT32_MAX);
+    Model.ground_level = INT32_MAX;
+    Parse(answer(650u << 19 | 0x7FFFF));  // 1513 - 0.08 * 524287 = -40429.96 -> -4042900
+    EXPECT_EQ(Telemetry.value[TELEM_FRSKY_ALTITUDE], INT32_MIN);
 }
 
 TEST_F(Afhds2aTelemetry, VariableEntriesAndGpsBlock) {
