@@ -1,8 +1,9 @@
-// One DEVO protocol callback (build, whiten and send a packet, or the
-// completion check and receive window that follow) and one XN297 frame build.
+// One protocol callback of every protocol in the table (build and send a
+// packet, or the step that follows), DEVO on its own, and one XN297 frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
@@ -10,6 +11,7 @@
 #include "emulator/headless/headless.h"
 #include "model/records.h"
 #include "protocol/devo_cyrf6936.h"
+#include "protocol/protocol.h"
 #include "protocol/xn297.h"
 
 static void BM_DevoCallback(benchmark::State& state) {
@@ -49,3 +51,40 @@ static void BM_Xn297Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Xn297Frame);
+
+// Every row with a handler, through its own handler (no module check): one
+// callback a benchmark iteration. A protocol that stops its timer is started
+// again outside the timing.
+static void BM_ProtocolCallback(benchmark::State& state, int protocol) {
+    SPIBUS_Reset();
+    HEADLESS_Reset(0);
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    memset(&Model, 0, sizeof Model);
+    Model.protocol = protocol;
+    Model.fixed_id = 0x123456;
+    const ProtoHandler cmds = PROTOCOL_Row(protocol).cmds;
+    Model.num_channels = static_cast<uint8_t>(PROTOCOL_NumChannels());
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
+    cmds(CMD_INIT);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!(CLOCK_GetState().timer_enable & (1 << TIMER_ENABLE))) cmds(CMD_INIT);
+        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
+        const uint32_t now = CLOCK_getms();
+        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
+        state.ResumeTiming();
+        HEADLESS_Advance(1);
+    }
+    cmds(CMD_DEINIT);
+    CLOCK_StopTimer();
+}
+
+static const bool registered = [] {
+    for (int p = 1; p < PROTOCOL_COUNT; p++) {
+        if (!PROTOCOL_Row(p).cmds) continue;
+        const std::string name = std::string("BM_ProtocolCallback/") + ProtocolNames[p];
+        benchmark::RegisterBenchmark(name.c_str(), BM_ProtocolCallback, p);
+    }
+    return true;
+}();

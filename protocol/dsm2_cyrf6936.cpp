@@ -262,88 +262,121 @@ uint8_t wait_for_send(int reads) {
     return reg;
 }
 
+// The frame as named steps. A frame is A then B (B only with more than
+// seven channels); each half is sent, re-sent on the next hop, and followed
+// by a receive window when telemetry is on.
+enum Step : uint16_t {
+    BIND_SEND = 0,     // a bind packet
+    BIND_CHECK = 1,    // its completion
+    DATA_START = 2,    // switch to the data codes
+    SEND_A = 3,        // first copy of frame A
+    CHECK_A = 4,       // its completion, next hop
+    RESEND_A = 5,      // second copy
+    CHECK_RESEND_A = 6,
+    RECEIVE_A = 7,     // telemetry window after A
+    SEND_B = 8,
+    CHECK_B = 9,
+    RESEND_B = 10,
+    CHECK_RESEND_B = 11,
+    RECEIVE_B = 12,
+};
+
+// Delays after each step, as the receivers time them.
+struct Delays {
+    uint16_t bind_send = 8500, bind_check = 1500, data_start = 10000;
+    uint16_t send = 1550, check = 2460, resend = 1550;
+    uint16_t to_receive = 4840, to_next_half = 5440, to_next_frame_7ch = 16440;
+    uint16_t receive_7ch = 11000, after_receive = 600;
+};
+constexpr Delays delay{};
+
+constexpr bool frame_b(uint16_t s) { return s >= SEND_B; }
+
+void restart_stuck_chip() {
+    CYRF_Reset();
+    cyrf_startup_config();
+    write_list(transfer_vals);
+    CYRF_SetTxRxMode(MODE_TX);
+}
+
 uint16_t dsm2_cb() {
     switch (state) {
-        case 0:
+        case BIND_SEND:
             CYRF_WriteDataPacket(packet);
-            state = 1;
-            return 8500;
-        case 1:
+            state = BIND_CHECK;
+            return delay.bind_send;
+        case BIND_CHECK:
             CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
-            state = 2;
-            return 1500;
-        case 2:
+            state = DATA_START;
+            return delay.bind_check;
+        case DATA_START:
             write_list(transfer_vals);
             CYRF_SetTxRxMode(MODE_TX);
             chidx = 0;
             crcidx = 0;
             set_sop_data_crc();
-            state = 3;
-            return 10000;
-        case 3:
-        case 8:
-            build_data_packet(state == 8);
+            state = SEND_A;
+            return delay.data_start;
+        case SEND_A:
+        case SEND_B:
+            build_data_packet(frame_b(state));
             CYRF_WriteDataPacket(packet);
             state++;
-            return 1550;
-        case 4:
-        case 9: {
+            return delay.send;
+        case CHECK_A:
+        case CHECK_B: {
             const uint8_t reg = wait_for_send(20);
-            if (telemetry_on() && ((reg & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80))) {
-                // Stuck in transmit: start the chip afresh.
-                CYRF_Reset();
-                cyrf_startup_config();
-                write_list(transfer_vals);
-                CYRF_SetTxRxMode(MODE_TX);
-            }
+            // Stuck in transmit: start the chip afresh.
+            if (telemetry_on() && ((reg & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80)))
+                restart_stuck_chip();
             set_sop_data_crc();
             state++;
-            return 2460;
+            return delay.check;
         }
-        case 5:
-        case 10:
+        case RESEND_A:
+        case RESEND_B:
             CYRF_WriteDataPacket(packet);
             state++;
-            return 1550;
-        case 6:
-        case 11:
+            return delay.resend;
+        case CHECK_RESEND_A:
+        case CHECK_RESEND_B:
             wait_for_send(21);
-            if (state == 6)
+            if (state == CHECK_RESEND_A)
                 CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>((Model.tx_power & 0x07) | 0x28));
             if (telemetry_on()) {
                 CYRF_SetTxRxMode(MODE_RX);
                 CYRF_WriteRegister(CYRF_RX_CTRL, 0x80);
                 state++;
-                return 4840;
+                return delay.to_receive;
             }
             set_sop_data_crc();
-            if (state == 11) {
-                state = 3;
-                return 5440;
+            if (state == CHECK_RESEND_B) {
+                state = SEND_A;
+                return delay.to_next_half;
             }
             if (num_channels <= 7) {
-                state = 3;
-                return 16440;
+                state = SEND_A;
+                return delay.to_next_frame_7ch;
             }
-            state = 8;
-            return 5440;
-        case 7:
-        case 12:
+            state = SEND_B;
+            return delay.to_next_half;
+        case RECEIVE_A:
+        case RECEIVE_B:
             receive_check();
-            if (state == 7 && num_channels <= 7) {
+            if (state == RECEIVE_A && num_channels <= 7) {
                 // Force the receive transaction to end, then listen again
                 // for the second half of the frame.
                 CYRF_WriteRegister(CYRF_XACT_CFG, CYRF_ReadRegister(CYRF_XACT_CFG) | 0x20);
                 int reads = 0;
                 while (reads++ < 21 && (CYRF_ReadRegister(CYRF_XACT_CFG) & 0x20)) continue;
                 CYRF_WriteRegister(CYRF_RX_CTRL, 0x80);
-                state = 12;
-                return 11000;
+                state = RECEIVE_B;
+                return delay.receive_7ch;
             }
-            state = state == 7 ? 8 : 3;
+            state = state == RECEIVE_A ? SEND_B : SEND_A;
             CYRF_SetTxRxMode(MODE_TX);
             set_sop_data_crc();
-            return 600;
+            return delay.after_receive;
         default: return 0;
     }
 }
@@ -368,7 +401,7 @@ void initialize(bool bind) {
     memset(packet, 0, sizeof packet);
     DSM_ResetTelemetry();
     if (bind) {
-        state = 0;
+        state = BIND_SEND;
         PROTOCOL_SetBindState(BIND_MSEC);
         write_list(bind_vals);
         CYRF_ConfigRFChannel(BIND_CHANNEL);
@@ -377,7 +410,7 @@ void initialize(bool bind) {
         build_bind_packet();
         binding = 1;
     } else {
-        state = 2;
+        state = DATA_START;
         binding = 0;
     }
     CYRF_SetTxRxMode(MODE_TX);
