@@ -211,3 +211,28 @@ TEST_F(GuiScrollableTest, RemovingTheListRemovesItsRowsAndScrollbar) {
 }
 
 }  // namespace
+
+// Enter on a list that holds the selection itself touches its rows: with no
+// rows, or none that takes a touch, the walk ends unhandled (it once started
+// over from the top of the screen for ever).
+TEST_F(GuiScrollableTest, EnterOnAListWithNothingToTouchEnds) {
+    struct Case {
+        int rows;
+        bool selectable;
+    } cases[] = {{0, true}, {0, false}, {20, false}, {1, false}};
+    for (const Case& c : cases) {
+        GUI_RemoveAllObjects();
+        screen = RowScreen{};
+        screen.selectable = c.selectable;
+        build(c.rows);
+        ASSERT_EQ(GUI_GetSelected(), &s) << c.rows;
+        const GuiPoint centre{static_cast<uint16_t>(s.box.x + s.box.width / 2),
+                              static_cast<uint16_t>(s.box.y + s.box.height / 2)};
+        EXPECT_EQ(GUI_CheckTouch(&centre, 0), 0) << c.rows;
+        Tap(BUT_ENTER);
+        for (ButtonNumber b : {BUT_LEFT, BUT_RIGHT, BUT_UP, BUT_DOWN, BUT_UP}) Tap(b);
+        Tap(BUT_ENTER);
+        EXPECT_EQ(GUI_CheckTouch(&centre, 0), 0) << c.rows;
+        GUI_RefreshScreen();
+    }
+}
