@@ -236,3 +236,29 @@ TEST_F(GuiScrollableTest, EnterOnAListWithNothingToTouchEnds) {
         GUI_RefreshScreen();
     }
 }
+
+// The scrollbar in character cells: a narrow track with the thumb as six
+// full cells, at its place along the track; one position draws nothing.
+TEST_F(GuiScrollableTest, ScrollbarShowsItsThumbInCells) {
+    struct Case {
+        uint8_t items, pos;
+        int thumb_top;  // unit row, or -1 for nothing drawn
+    } cases[] = {{5, 0, 2}, {5, 4, 8}, {5, 2, 5}, {5, 9, 8}, {1, 0, -1}};
+    for (const Case& c : cases) {
+        LCD_Clear(0);
+        GuiScrollbar bar{};
+        GUI_CreateScrollbar(&bar, 11, 2, 12, c.items, nullptr, nullptr, nullptr);
+        bar.cur_pos = c.pos;
+        GUI_DrawObject(&bar);
+        GUI_RemoveObj(&bar);
+        for (int y = 2; y < 14; y++) {
+            const bool drawn = c.thumb_top >= 0;
+            const bool thumb = drawn && y >= c.thumb_top && y < c.thumb_top + 6;
+            EXPECT_EQ(Line(y)[11], drawn ? U'#' : U' ') << int(c.pos) << " row " << y;
+            EXPECT_EQ(Lit(11 * 12 + 6, y * 18 + 9), thumb) << int(c.pos) << " row " << y;  // the middle
+            EXPECT_EQ(Lit(11 * 12 + 2, y * 18 + 9), drawn) << int(c.pos) << " row " << y;  // the track's side
+        }
+        EXPECT_EQ(Line(2)[10], U' ');
+        EXPECT_EQ(Line(2)[12], U' ');
+    }
+}
