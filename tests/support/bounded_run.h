@@ -21,6 +21,7 @@ inline constexpr int TIMED_OUT = 124;  // the status `timeout` gives a run it st
 struct BoundedResult {
     int status = -1;                   // exit status; TIMED_OUT when it was stopped
     std::vector<std::string> screens;  // each `screen`: 26 lines joined by '\n'
+    std::string out;                   // standard output as printed
     std::string err;
 };
 
@@ -42,6 +43,7 @@ inline BoundedResult RunHeadlessBounded(const FileSystemCopy& files, const std::
     const int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.err = ReadFile(err_file);
+    r.out = out;
     std::istringstream in(out);
     std::string line, screen;
     int lines = 0;
