@@ -2,6 +2,7 @@
 #include "gui/bargraph.h"
 
 #include "config/display_config.h"
+#include "gui/cell_glyphs.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"
@@ -15,12 +16,24 @@ int trim_offset(int length, int32_t value, int32_t min, int32_t range) {
     return (((length - 2) / 2) * (value - min) + range / 2) / range * 2;
 }
 
-void fill_rest(int x, int y, int w, int h, uint16_t bg) {
-    if (w <= 0 || h <= 0) return;
-    if (Display.flags & BAR_TRANSPARENT)
-        GUI_DrawBackground(x, y, w, h);
-    else
-        LCD_FillRect(x, y, w, h, bg);
+// A bar in character cells: a rectangle of pixels is not drawn outside a
+// canvas on this display. `fill` pixels of the box are lit, from the bottom
+// (vertical) or from the left; the cells beyond are blanked.
+void draw_bar_cells(int x, int y, int w, int h, bool vertical, int64_t fill) {
+    for (int cy = 0; cy < h; cy++)
+        for (int cx = 0; cx < w; cx++) {
+            // Pixels of this cell's column (or row) below the bar's end.
+            const int64_t before = vertical ? int64_t{h - 1 - cy} * CELL_PIXELS_H : int64_t{cx} * CELL_PIXELS_W;
+            const int size = vertical ? CELL_PIXELS_H : CELL_PIXELS_W;
+            const int64_t lit = fill - before;
+            if (lit >= size)
+                LCD_DrawCell(x + cx, y + cy, CELL_Full());
+            else if (lit <= 0)
+                LCD_ClearCell(x + cx, y + cy);
+            else
+                LCD_DrawCell(x + cx, y + cy,
+                             vertical ? CELL_FromBottom(static_cast<int>(lit)) : CELL_FromLeft(static_cast<int>(lit)));
+        }
 }
 }  // namespace
 
@@ -41,34 +54,26 @@ void GUI_DrawBarGraph(GuiObject* obj) {
     auto* bar = static_cast<GuiBarGraph*>(obj);
     const int x = obj->box.x, y = obj->box.y, w = obj->box.width, h = obj->box.height;
     const bool trim = bar->direction >= TRIM_HORIZONTAL;
-    const uint16_t outline = trim ? Display.trim.outline_color : Display.bargraph.outline_color;
-    const uint16_t bg = trim ? Display.trim.bg_color : Display.bargraph.bg_color;
-    LCD_DrawRect(x, y, w, h, outline);
+    // The outline of a trim track is its end characters; a bar has none, its
+    // lit cells are the picture.
+    if (trim) LCD_DrawRect(x, y, w, h, Display.trim.outline_color);
 
     const int32_t min = bar->min, max = bar->max;
     int32_t value = bar->CallBack ? bar->CallBack(bar->cb_data) : 0;
     if (value > max) value = max;
     if (value < min) value = min;
-    // An empty range has no position to show: only the outline.
+    // An empty range has no position to show.
     const int32_t range = max - min;
     if (range <= 0) return;
 
     LCD_SetFont(Display.labels[DEFAULT_FONT_INDEX].font);
     switch (bar->direction) {
-        case BAR_HORIZONTAL: {
-            const int inner = w - 2 > 0 ? w - 2 : 0;
-            const int len = inner * (value - min) / range;
-            if (len > 0 && h > 2) LCD_FillRect(x + 1, y + 1, len, h - 2, 1);
-            fill_rest(x + 1 + len, y + 1, inner - len, h - 2, bg);
+        case BAR_HORIZONTAL:
+            draw_bar_cells(x, y, w, h, false, int64_t{w} * CELL_PIXELS_W * (value - min) / range);
             break;
-        }
-        case BAR_VERTICAL: {
-            const int inner = h - 2 > 0 ? h - 2 : 0;
-            const int len = inner * (value - min) / range;
-            if (len > 0 && w > 2) LCD_FillRect(x + 1, y + 1 + inner - len, w - 2, len, 1);
-            fill_rest(x + 1, y + 1, w - 2, inner - len, bg);
+        case BAR_VERTICAL:
+            draw_bar_cells(x, y, w, h, true, int64_t{h} * CELL_PIXELS_H * (value - min) / range);
             break;
-        }
         case TRIM_HORIZONTAL:
         case TRIM_INVHORIZONTAL: {
             for (int i = x + 2; i < x + w - 2; i += 2) LCD_PrintCharXY(i, y, TRIM_DOT);

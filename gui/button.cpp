@@ -55,12 +55,16 @@ void GUI_DrawButton(GuiObject* obj) {
     if (!text) text = "";
     LCD_SetFont(button->desc.font);
     uint16_t w = obj->box.width, h = obj->box.height;
-    if (w == 0 || h == 0) {
-        uint16_t tw = 0, th = 0;
-        LCD_GetStringDimensions(text, &tw, &th);
-        if (w == 0) w = tw;
-        if (h == 0) h = th;
-    }
+    uint16_t tw = 0, th = 0, mw = 0, mh = 0;
+    LCD_GetStringDimensions(text, &tw, &th);
+    if (w == 0) w = tw;
+    if (h == 0) h = th;
+    // A box smaller than its text (the plain button's is 1 x 1) is cleared
+    // as wide as the text with the selection marker in front, so the text
+    // of the other state leaves nothing behind.
+    LCD_GetCharDimensions(GUI_MARKER_CHAR, &mw, &mh);
+    if (w < tw + mw) w = static_cast<uint16_t>(tw + mw);
+    if (h < th) h = th;
     GUI_DrawLabelHelper(obj->box.x, obj->box.y, w, h, text, &button->desc, obj == objSELECTED);
 }
 

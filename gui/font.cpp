@@ -3,6 +3,7 @@
 #include "gui/font.h"
 
 #include "core/utf8.h"
+#include "gui/cell_glyphs.h"
 #include "gui/lcd.h"
 
 namespace {
@@ -73,6 +74,7 @@ void _lcd_init() {
     cur_str = TextState{};
     cur_str.font = default_font;
     cur_str.color = 0xFFFF;
+    LCD_DefineCellGlyphs();
 }
 
 uint8_t LCD_SetFont(unsigned int idx) {

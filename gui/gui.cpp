@@ -307,6 +307,13 @@ void _GUI_RefreshScreen(GuiObject* list) {
     for (GuiObject* o = start; o; o = o->next) {
         if (is_hidden(o)) continue;
         if (GuiScrollable* s = as_scrollable(o); s && s->head) {
+            // Row text reaching the last column covers the scrollbar's cells:
+            // it is drawn again after its rows.
+            for (GuiObject* r = s->head; r; r = r->next)
+                if (!is_hidden(r) && (r->flags & OBJ_DIRTY)) {
+                    set_dirty(&s->scrollbar);
+                    break;
+                }
             _GUI_RefreshScreen(s->head);
             continue;
         }

@@ -152,13 +152,16 @@ void GUI_HandleInput(int source, int value) {
     _GUI_Redraw(objSELECTED);
 }
 
-int _GUI_CheckTouch(const GuiPoint* point, int8_t long_press, GuiObject* head) {
-    GuiObject* modal = GUI_IsModal();
-    for (GuiObject* obj = head ? head : modal ? modal : objHEAD; obj; obj = obj->next) {
+namespace {
+// The touch walk over one list, from `first` to its end. A scrollable hands
+// the point to its own rows, and their answer is final: an empty row list or
+// rows that take no touch mean "not handled", never a walk from the top again.
+int check_touch_list(const GuiPoint* point, int8_t long_press, GuiObject* first) {
+    for (GuiObject* obj = first; obj; obj = obj->next) {
         if (obj->flags & OBJ_HIDDEN) continue;
         if (obj->type == GuiType::Scrollable) {
             if (coords_in_box(obj->box, *point))
-                return _GUI_CheckTouch(point, long_press, static_cast<GuiScrollable*>(obj)->head);
+                return check_touch_list(point, long_press, static_cast<GuiScrollable*>(obj)->head);
             continue;
         }
         if (!takes_touch(obj, *point)) continue;
@@ -167,6 +170,13 @@ int _GUI_CheckTouch(const GuiPoint* point, int8_t long_press, GuiObject* head) {
         return touch_object(obj, point, long_press);
     }
     return 0;
+}
+}  // namespace
+
+int _GUI_CheckTouch(const GuiPoint* point, int8_t long_press, GuiObject* head) {
+    if (head) return check_touch_list(point, long_press, head);
+    GuiObject* modal = GUI_IsModal();
+    return check_touch_list(point, long_press, modal ? modal : objHEAD);
 }
 
 int GUI_CheckTouch(const GuiPoint* point, int8_t long_press) {

@@ -264,11 +264,8 @@ GuiObject* GUI_CreateKeyboard(GuiKeyboard* obj, KeyboardType type, char* text, i
     obj->cb_data = cb_data;
     obj->flags = FLAG_CURSOR;
     obj->lastchar = key_at(obj, 0, 0);
-    // The buffer holds max_size characters: a longer text is cut to fit.
-    if (text && obj->layout != KEYBOARD_NUM) {
-        const size_t limit = max_size > 0 ? static_cast<size_t>(max_size) : 0;
-        if (strlen(text) > limit) text[limit] = '\0';
-    }
+    // A text already longer than max_size is kept whole: the limit only
+    // refuses further typing (the caller's buffer holds what it gave).
     BUTTON_RegisterCallback(&obj->action, BUTTON_NAV_MASK, BUTTON_PRESS | BUTTON_LONGPRESS | BUTTON_PRIORITY,
                             press_cb, obj);
     return obj;

@@ -27,7 +27,7 @@ int row_lines(const GuiScrollable* s, int row) {
 int selectable_index(const GuiScrollable* s, const GuiObject* obj) {
     if (!obj) return -1;
     int i = 0;
-    for (const GuiObject* o = s->head; o; o = o->next) {
+    for (const GuiObject* o = s->head; o && o != s->overflow; o = o->next) {
         if (!(o->flags & OBJ_SELECTABLE)) continue;
         if (o == obj) return i;
         i++;
@@ -37,11 +37,16 @@ int selectable_index(const GuiScrollable* s, const GuiObject* obj) {
 
 GuiObject* selectable_at(const GuiScrollable* s, int idx) {
     if (idx < 0) return nullptr;
-    for (GuiObject* o = s->head; o; o = o->next) {
+    for (GuiObject* o = s->head; o && o != s->overflow; o = o->next) {
         if (!(o->flags & OBJ_SELECTABLE)) continue;
         if (idx-- == 0) return o;
     }
     return nullptr;
+}
+
+GuiObject* last_object(GuiObject* list) {
+    while (list && list->next) list = list->next;
+    return list;
 }
 
 GuiObject* last_selectable(const GuiScrollable* s) {
@@ -110,10 +115,15 @@ int create_scrollable_objs(GuiScrollable* s, int row, int dir, GuiObject* keep) 
             RowList list(nullptr);
             const int bottom = s->box.y + s->box.height;
             int y = s->box.y;
+            GuiObject* overflow = nullptr;
             for (int r = row; y < bottom && r < s->item_count && rows < s->max_visible_rows; r++) {
+                GuiObject* before = last_object(objHEAD);
                 int n = s->row_cb ? s->row_cb(r, r - row, y, s->cb_data) : 0;
                 y += s->row_height * row_lines(s, r);
-                if (y > bottom) break;  // its objects stay, but it does not count
+                if (y > bottom) {  // its objects stay, but it does not count
+                    overflow = before ? before->next : objHEAD;
+                    break;
+                }
                 if (n < 0) n = 0;
                 selectable += n;
                 rows++;
@@ -121,6 +131,7 @@ int create_scrollable_objs(GuiScrollable* s, int row, int dir, GuiObject* keep) 
                 if (r < old_end) kept += n;
             }
             head = objHEAD;
+            s->overflow = overflow;
         }
         for (GuiObject* o = head; o; o = o->next) o->flags |= OBJ_SCROLLABLE;
         s->head = head;
@@ -136,8 +147,10 @@ int create_scrollable_objs(GuiScrollable* s, int row, int dir, GuiObject* keep) 
         }
         update_scrollbar(s);
     }
+    // One past the last is a place too: the object that scrolled out below
+    // the rows that came in, whose predecessor Up takes.
     if (idx < -1) idx = -1;
-    if (idx > s->num_selectable - 1) idx = s->num_selectable - 1;  // never one past the last
+    if (idx > s->num_selectable) idx = s->num_selectable;
     return idx;
 }
 }  // namespace
@@ -178,6 +191,7 @@ void GUI_RemoveScrollableObjs(GuiObject* obj) {
         GUI_RemoveAllObjects();
     }
     s->head = nullptr;
+    s->overflow = nullptr;
 }
 
 GuiScrollable* GUI_FindScrollableParent(GuiObject* obj) {
@@ -237,6 +251,13 @@ GuiObject* GUI_ShowScrollableRowOffset(GuiScrollable* s, int row_offset) {
     int idx = row_offset & 0xFF;
     if (idx > s->num_selectable - 1) idx = s->num_selectable - 1;
     return selectable_at(s, idx);
+}
+
+void GUI_ScrollableRecount(GuiScrollable* s) {
+    int n = 0;
+    for (const GuiObject* o = s->head; o && o != s->overflow; o = o->next)
+        if (o->flags & OBJ_SELECTABLE) n++;
+    s->num_selectable = static_cast<uint8_t>(n > GUI_MAX_ITEMS ? GUI_MAX_ITEMS : n);
 }
 
 int GUI_ScrollableGetObjRowOffset(GuiScrollable* s, GuiObject* obj) {

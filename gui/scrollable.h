@@ -23,7 +23,8 @@ struct GuiScrollable : GuiObject {
     uint8_t cur_row;
     uint8_t visible_rows;
     uint8_t max_visible_rows;
-    GuiObject* head;  // the rows' own object list
+    GuiObject* head;       // the rows' own object list
+    GuiObject* overflow;   // first object of a row built past the bottom (not counted), or none
     GuiScrollbar scrollbar;
     GuiRowCallback row_cb;
     GuiGetObjCallback getobj_cb;
@@ -43,6 +44,9 @@ GuiObject* GUI_GetScrollableObj(GuiScrollable* scrollable, int row, int col);
 GuiObject* GUI_ShowScrollableRowCol(GuiScrollable* scrollable, int row, int col);
 // row_offset: first row x 256 + index among the row's selectable objects.
 GuiObject* GUI_ShowScrollableRowOffset(GuiScrollable* scrollable, int row_offset);
+// Counts the selectable objects of the rows in view again: a screen that
+// shows or hides row objects calls it, so Up and Down follow what is shown.
+void GUI_ScrollableRecount(GuiScrollable* scrollable);
 int GUI_ScrollableGetObjRowOffset(GuiScrollable* scrollable, GuiObject* obj);
 int GUI_ScrollableCurrentRow(GuiScrollable* scrollable);
 int GUI_ScrollableVisibleRows(GuiScrollable* scrollable);

@@ -1,6 +1,7 @@
 // The scrollbar of scrollables and list boxes.
 #include "gui/scrollbar.h"
 
+#include "gui/cell_glyphs.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"
@@ -26,15 +27,20 @@ void GUI_SetScrollbar(GuiScrollbar* obj, uint8_t pos) {
 
 uint8_t GUI_GetScrollbarNumItems(GuiScrollbar* obj) { return obj->num_items; }
 
+// Drawn in character cells (rectangles are not drawn outside a canvas): a
+// narrow track over the box with the thumb as full cells.
 void GUI_DrawScrollbar(GuiObject* obj) {
     auto* bar = static_cast<GuiScrollbar*>(obj);
     if (bar->num_items < 2) return;
     const GuiBox& b = obj->box;
-    GUI_DrawBackground(b.x, b.y, b.width, b.height);
-    LCD_DrawRect(b.x, b.y, b.width, b.height, 0xFFFF);
     const int pos = bar->cur_pos < bar->num_items ? bar->cur_pos : bar->num_items - 1;
-    const int travel = b.height > SCROLLBAR_THUMB_HEIGHT ? b.height - SCROLLBAR_THUMB_HEIGHT : 0;
-    LCD_FillRect(b.x, b.y + pos * travel / (bar->num_items - 1), b.width, SCROLLBAR_THUMB_HEIGHT, 0xFFFF);
+    const int thumb = b.height < SCROLLBAR_THUMB_HEIGHT ? b.height : SCROLLBAR_THUMB_HEIGHT;
+    const int top = pos * (b.height - thumb) / (bar->num_items - 1);
+    for (int i = 0; i < b.height; i++) {
+        const TrackPart part = i == 0 ? TrackPart::Top : i == b.height - 1 ? TrackPart::Bottom : TrackPart::Middle;
+        const unsigned glyph = i >= top && i < top + thumb ? CELL_Full() : CELL_Track(part);
+        for (int c = 0; c < b.width; c++) LCD_DrawCell(b.x + c, b.y + i, glyph);
+    }
 }
 
 int GUI_TouchScrollbar(GuiObject*, const GuiPoint*, int8_t) { return 0; }

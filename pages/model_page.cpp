@@ -112,10 +112,9 @@ void open_keyboard(bool name) {
     st.editing_name = name;
     KeyboardObjs& kb = PAGE_ClearObjs<KeyboardObjs>();
     if (name) {
-        // The record holds more than the keyboard allows: cut to its limit.
-        char text[NAME_MAX_LEN + 1];
-        strlcpy(text, Model.name, sizeof(text));
-        strlcpy(st.text, text, sizeof(st.text));
+        // A longer name from the file is kept whole; the limit only refuses
+        // typing past it.
+        strlcpy(st.text, Model.name, sizeof(st.text));
         GUI_CreateKeyboard(&kb.keyboard, KEYBOARD_ALPHA, st.text, NAME_MAX_LEN, keyboard_done_cb,
                            &st.callback_result);
     } else {

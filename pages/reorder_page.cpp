@@ -48,6 +48,7 @@ void list_select_cb(GuiObject*, uint16_t selected, void*) {
     }
     ro.current = selected;
     ro.copy_src = selected;
+    _GUI_Redraw(&objs().copy_src);  // it shows the new source
 }
 
 const char* list_string_cb(uint8_t idx, void*) { return name_of(idx); }

@@ -62,6 +62,7 @@ void apply_visibility(unsigned t) {
     show(&gui.start, is_countdown(type));
     GUI_SetHidden(&gui.start_label, !is_countdown(type));
     show(&gui.set_to, permanent);
+    GUI_ScrollableRecount(&gui.list);
     _GUI_Redraw(&gui.src_label);
 }
 

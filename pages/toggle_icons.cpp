@@ -3,6 +3,7 @@
 // user glyph n + 4 (the glyphs below 4 are the canvases), and that is the
 // glyph its text shows.
 #include "core/tfp_format.h"
+#include "gui/cell_glyphs.h"
 #include "gui/lcd.h"
 #include "pages/main_layout.h"
 #include "pages/page_memory.h"
@@ -12,7 +13,7 @@ constexpr int NUM_ICON_FILES = 4;
 constexpr int ICON_W = 8;
 constexpr int ICON_H = 11;
 constexpr int GLYPH_BASE = 4;
-constexpr int MAX_ICONS = 256 - GLYPH_BASE;
+constexpr int MAX_ICONS = CELL_GLYPH_FIRST - GLYPH_BASE;  // the glyphs above are the bars'
 
 bool loaded;
 uint8_t icon_counts[NUM_ICON_FILES];

@@ -21,6 +21,10 @@ enum Lead : uint8_t { LEAD_LABEL, LEAD_RATE_LINK, LEAD_TRIM };
 constexpr uint8_t CURRENT = 0xFF;  // the line chosen on the "Page" row
 constexpr int SCALE_MAX = 125;
 constexpr int32_t GRAPH_LIMIT = 12500;
+// The graph's canvas shows 18 x 12 units from (46, 6); the complex form's
+// output bar stands beside it, on the last two columns, as high as the graph.
+constexpr uint16_t GRAPH_X = 46, GRAPH_Y = 6, GRAPH_UNITS_W = 18, GRAPH_UNITS_H = 12;
+constexpr uint16_t BAR_X = GRAPH_X + GRAPH_UNITS_W, BAR_Y = GRAPH_Y, BAR_W = 2, BAR_H = GRAPH_UNITS_H;
 
 struct FormRow {
     const char* label;  // untranslated; "Scale%s" rows add `suffix`
@@ -338,10 +342,10 @@ void MIXEDIT_BuildForm() {
         e.current = static_cast<uint8_t>(e.num_complex ? e.num_complex - 1 : 0);
     if (e.template_type == MIXERTEMPLATE_SIMPLE) e.current = 0;
     GUI_CreateScrollable(&gui.list, 0, 2, 47, 24, 2, f.count, row_cb, getobj_cb, nullptr, nullptr);
-    GUI_CreateXYGraph(&gui.graph, 46, 6, 6, 4, CHAN_MIN_VALUE, -12510, CHAN_MAX_VALUE, 12510, 0, 0,
+    GUI_CreateXYGraph(&gui.graph, GRAPH_X, GRAPH_Y, 6, 4, CHAN_MIN_VALUE, -12510, CHAN_MAX_VALUE, 12510, 0, 0,
                       line_graph_cb, line_point_cb, nullptr, nullptr);
     if (e.template_type == MIXERTEMPLATE_COMPLEX)
-        GUI_CreateBarGraph(&gui.bar, 56, 13, 5, 12, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL,
+        GUI_CreateBarGraph(&gui.bar, BAR_X, BAR_Y, BAR_W, BAR_H, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL,
                            channel_output_cb, nullptr);
     update_enables();
 }

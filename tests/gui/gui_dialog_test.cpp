@@ -55,6 +55,21 @@ TEST_F(GuiDialogTest, DrawsFrameTextAndButtons) {
     EXPECT_EQ(At(36, 16, 7), "^Cancel");
 }
 
+// Moving the selection between the plain buttons leaves no stray letters
+// of the marked drawing ("Ok k", "Cancel l").
+TEST_F(GuiDialogTest, ButtonsLeaveNothingBehindWhenTheSelectionMoves) {
+    open(dtOkCancel);
+    Refresh();
+    Tap(BUT_UP);  // to "Ok"
+    Refresh();
+    EXPECT_EQ(At(16, 16, 4), "^Ok ");
+    EXPECT_EQ(At(36, 16, 8), "Cancel  ");
+    Tap(BUT_DOWN);  // back to "Cancel"
+    Refresh();
+    EXPECT_EQ(At(16, 16, 4), "Ok  ");
+    EXPECT_EQ(At(36, 16, 8), "^Cancel ");
+}
+
 TEST_F(GuiDialogTest, TwoButtonsExitAnswersCancel) {
     open(dtOkCancel);
     Tap(BUT_EXIT);

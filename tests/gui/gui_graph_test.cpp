@@ -62,25 +62,59 @@ TEST_F(GuiBarGraphTest, VerticalTrimMarksTheValue) {
     EXPECT_EQ(column(-100), "`|||+||<");
 }
 
-TEST_F(GuiBarGraphTest, BarsReadTheirValueAndClearTheirInside) {
-    for (uint8_t dir : {BAR_HORIZONTAL, BAR_VERTICAL}) {
+// Bars are drawn in character cells (no rectangle shows outside a canvas):
+// lit cells are graphics, '#' in the screen text, the rest of the box blank.
+TEST_F(GuiBarGraphTest, BarsAreLitCellsInsideTheirBox) {
+    struct Case {
+        uint8_t dir;
+        int32_t value;
+        int lit_rows, lit_cols;  // of the 12 x 8 box at (2, 4): from the bottom / from the left
+    } cases[] = {
+        {BAR_VERTICAL, 20000, 8, 12},   {BAR_VERTICAL, 0, 4, 12},    {BAR_VERTICAL, -10000, 0, 0},
+        {BAR_HORIZONTAL, 20000, 8, 12}, {BAR_HORIZONTAL, 0, 8, 6},   {BAR_HORIZONTAL, -10000, 0, 0},
+        {BAR_VERTICAL, -30000, 0, 0},
+    };
+    for (const Case& c : cases) {
         for (uint32_t transparent : {0u, BAR_TRANSPARENT}) {
             Display.flags = transparent;
             LCD_Clear(0);
-            for (int y = 4; y < 12; y += 2) LCD_PrintStringXY(0, y, "XXXXXXXXXX");
+            for (int y = 2; y < 14; y += 2) LCD_PrintStringXY(0, y, "XXXXXXXXXX");
             reads = 0;
-            bar_value = 20000;  // past max: drawn as max
-            GUI_CreateBarGraph(&bar, 2, 4, 12, 8, -10000, 10000, dir, value_cb, nullptr);
+            bar_value = c.value;
+            GUI_CreateBarGraph(&bar, 2, 4, 12, 8, -10000, 10000, c.dir, value_cb, nullptr);
             GUI_DrawObject(&bar);
             GUI_RemoveObj(&bar);
             EXPECT_EQ(reads, 1);
-            // Bar and rest are blank cells on this display, inside the box
-            // only: a value past max would reach beyond it.
-            EXPECT_EQ(Row(4), "X     XXXX");
-            EXPECT_EQ(Row(8), "X     XXXX");
-            EXPECT_EQ(Row(10), "XXXXXXXXXX");
+            for (int y = 2; y < 14; y++) {
+                const std::u32string line = Line(y);
+                for (int x = 0; x < 20; x++) {
+                    const bool inside = x >= 2 && x < 14 && y >= 4 && y < 12;
+                    const bool lit = inside && y >= 12 - c.lit_rows && x < 2 + c.lit_cols;
+                    const char32_t want = lit ? U'#' : inside ? U' ' : (x % 2 == 0 && y % 2 == 0) ? U'X' : U' ';
+                    EXPECT_EQ(line[x], want) << int(c.dir) << " " << c.value << " at " << x << "," << y;
+                }
+            }
         }
     }
+}
+
+TEST_F(GuiBarGraphTest, ABarEndsPartWayThroughACell) {
+    // A quarter of a 2 x 2 box rising: 9 of its 36 pixel rows, in the bottom cells.
+    bar_value = -5000;
+    GUI_CreateBarGraph(&bar, 3, 5, 2, 2, -10000, 10000, BAR_VERTICAL, value_cb, nullptr);
+    GUI_DrawObject(&bar);
+    EXPECT_EQ(Line(5).substr(3, 2), U"  ");
+    EXPECT_EQ(Line(6).substr(3, 2), U"##");
+    const int px = 3 * 12, py = 6 * 18;
+    EXPECT_EQ(LitIn(px, py + 9, 24, 9), 24 * 9);  // the lowest 9 rows
+    EXPECT_EQ(LitIn(px, py, 24, 9), 0);
+    // Across: 3 of a 1-unit box's 12 pixel columns.
+    GUI_RemoveObj(&bar);
+    bar_value = -5000;
+    GUI_CreateBarGraph(&bar, 7, 9, 1, 1, -10000, 10000, BAR_HORIZONTAL, value_cb, nullptr);
+    GUI_DrawObject(&bar);
+    EXPECT_EQ(LitIn(7 * 12, 9 * 18, 3, 18), 3 * 18);
+    EXPECT_EQ(LitIn(7 * 12 + 3, 9 * 18, 9, 18), 0);
 }
 
 TEST_F(GuiBarGraphTest, EmptyRangeDrawsOnlyTheOutline) {

@@ -173,11 +173,11 @@ TEST_F(GuiKeyboardTest, FullTextRefusesMore) {
     EXPECT_STREQ(text, "abcdefghijklmnopqrst");
 }
 
-TEST_F(GuiKeyboardTest, LongerTextIsCutToTheLimit) {
+TEST_F(GuiKeyboardTest, LongerTextIsKeptWholeAndRefusesMore) {
     open(KEYBOARD_ALPHA, "abcdefghij", 5);
-    EXPECT_STREQ(text, "abcde");
+    EXPECT_STREQ(text, "abcdefghij");
     Tap(BUT_ENTER);
-    EXPECT_STREQ(text, "abcde");
+    EXPECT_STREQ(text, "abcdefghij");
 }
 
 TEST_F(GuiKeyboardTest, NumberPad) {

@@ -211,3 +211,54 @@ TEST_F(GuiScrollableTest, RemovingTheListRemovesItsRowsAndScrollbar) {
 }
 
 }  // namespace
+
+// Enter on a list that holds the selection itself touches its rows: with no
+// rows, or none that takes a touch, the walk ends unhandled (it once started
+// over from the top of the screen for ever).
+TEST_F(GuiScrollableTest, EnterOnAListWithNothingToTouchEnds) {
+    struct Case {
+        int rows;
+        bool selectable;
+    } cases[] = {{0, true}, {0, false}, {20, false}, {1, false}};
+    for (const Case& c : cases) {
+        GUI_RemoveAllObjects();
+        screen = RowScreen{};
+        screen.selectable = c.selectable;
+        build(c.rows);
+        ASSERT_EQ(GUI_GetSelected(), &s) << c.rows;
+        const GuiPoint centre{static_cast<uint16_t>(s.box.x + s.box.width / 2),
+                              static_cast<uint16_t>(s.box.y + s.box.height / 2)};
+        EXPECT_EQ(GUI_CheckTouch(&centre, 0), 0) << c.rows;
+        Tap(BUT_ENTER);
+        for (ButtonNumber b : {BUT_LEFT, BUT_RIGHT, BUT_UP, BUT_DOWN, BUT_UP}) Tap(b);
+        Tap(BUT_ENTER);
+        EXPECT_EQ(GUI_CheckTouch(&centre, 0), 0) << c.rows;
+        GUI_RefreshScreen();
+    }
+}
+
+// The scrollbar in character cells: a narrow track with the thumb as six
+// full cells, at its place along the track; one position draws nothing.
+TEST_F(GuiScrollableTest, ScrollbarShowsItsThumbInCells) {
+    struct Case {
+        uint8_t items, pos;
+        int thumb_top;  // unit row, or -1 for nothing drawn
+    } cases[] = {{5, 0, 2}, {5, 4, 8}, {5, 2, 5}, {5, 9, 8}, {1, 0, -1}};
+    for (const Case& c : cases) {
+        LCD_Clear(0);
+        GuiScrollbar bar{};
+        GUI_CreateScrollbar(&bar, 11, 2, 12, c.items, nullptr, nullptr, nullptr);
+        bar.cur_pos = c.pos;
+        GUI_DrawObject(&bar);
+        GUI_RemoveObj(&bar);
+        for (int y = 2; y < 14; y++) {
+            const bool drawn = c.thumb_top >= 0;
+            const bool thumb = drawn && y >= c.thumb_top && y < c.thumb_top + 6;
+            EXPECT_EQ(Line(y)[11], drawn ? U'#' : U' ') << int(c.pos) << " row " << y;
+            EXPECT_EQ(Lit(11 * 12 + 6, y * 18 + 9), thumb) << int(c.pos) << " row " << y;  // the middle
+            EXPECT_EQ(Lit(11 * 12 + 2, y * 18 + 9), drawn) << int(c.pos) << " row " << y;  // the track's side
+        }
+        EXPECT_EQ(Line(2)[10], U' ');
+        EXPECT_EQ(Line(2)[12], U' ');
+    }
+}

@@ -6,6 +6,7 @@
 #include "model/mixer.h"
 #include "pages/mixer/mixer_page.h"
 #include "protocol/protocol.h"
+#include "tests/support/screen_cells.h"
 
 namespace pagetest {
 namespace {
@@ -82,8 +83,8 @@ TEST_F(MixerPagesTest, NamesShowReversalTheProtocolsOrderAndTheMainSource) {
     const std::string row3 = ScreenLine(screens[0], 6);
     EXPECT_EQ(row3.rfind(Spaced("!Ch3"), 0), 0u) << screens[0];
     EXPECT_TRUE(ScreenHas(row3, "THR")) << row3;
-    // A fixed curve takes no input: no source is shown.
-    EXPECT_EQ(ScreenLine(screens[0], 8).substr(34), std::string(32, ' ')) << screens[0];
+    // A fixed curve takes no input: no source is shown (the last column is the scrollbar's).
+    EXPECT_EQ(ScreenLine(screens[0], 8).substr(34, 31), std::string(31, ' ')) << screens[0];
     EXPECT_EQ(ScreenLine(screens[1], 6).rfind(Spaced("!3-THR"), 0), 0u) << screens[1];
     EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 2), "1-ELE")) << screens[1];
     EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 12), "Ch6")) << screens[1];
@@ -365,6 +366,33 @@ TEST_F(MixerPagesTest, TheTrimFlagIsOfferedOnlyForSourcesWithATrim) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].flags & MIXER_USETRIM, 0);
     EXPECT_EQ(lines[1].flags & MIXER_USETRIM, MIXER_USETRIM);
+}
+
+// The complex form's output bar stands beside the graph, in character cells:
+// lit from the bottom as far as the channel's output goes, and the graph
+// keeps all its cells.
+TEST_F(MixerPagesTest, TheOutputBarStandsBesideTheGraph) {
+    UseModel(std::string(kEmpty) + "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\n");
+    OpenList();
+    OpenEditor(0);
+    Shot();  // aileron centred: half the bar
+    Do([] { EMU_SetAnalog(1, 10000); });
+    Wait(300);
+    Shot();
+    Do([] { EMU_SetAnalog(1, -10000); });
+    Wait(300);
+    Shot();
+    ASSERT_FALSE(Run());
+    ASSERT_EQ(screens.size(), 3u);
+    using txtest::GraphicCells;
+    const int lit[] = {6, 12, 0};  // rows of the 12 from the bottom
+    for (int i = 0; i < 3; i++) {
+        const std::string& s = screens[i];
+        EXPECT_EQ(GraphicCells(s, 46, 6, 18, 12), 18 * 12) << s;  // the graph, whole
+        EXPECT_EQ(GraphicCells(s, 64, 18 - lit[i], 2, lit[i]), 2 * lit[i]) << s;
+        EXPECT_EQ(GraphicCells(s, 64, 6, 2, 12 - lit[i]), 0) << s;
+        EXPECT_EQ(GraphicCells(s, 46, 18, 20, 8), 0) << s;  // nothing below the graph
+    }
 }
 
 // The graph plots the line's response and marks the input; the complex

@@ -30,11 +30,14 @@ protected:
 
 std::string Row(const std::string& screen, int row) { return ScreenLine(screen, 2 + 2 * row); }
 
-TEST_F(ModelPageTest, ALongNameIsShortenedOnItsButtonAndCutToTheKeyboardsLimit) {
+// A legal 22-character name: shortened on its button, kept whole by the
+// keyboard (whose 20-character limit only refuses further typing).
+TEST_F(ModelPageTest, ALongNameIsShortenedOnItsButtonAndKeptWholeByTheKeyboard) {
     WriteModel("name=ABCDEFGHIJKLMNOPQRSTUV\n[radio]\nprotocol=None\n");
     OpenModelSetup(ROW_NAME);
     Shot();
     Press(BUT_ENTER);  // the keyboard
+    Press(BUT_ENTER);  // 'q': refused, the name is past the limit
     Shot();
     // DONE: from 'Q' up to the last row, whose last key is DONE.
     Press({BUT_UP, BUT_LEFT, BUT_ENTER});
@@ -43,10 +46,9 @@ TEST_F(ModelPageTest, ALongNameIsShortenedOnItsButtonAndCutToTheKeyboardsLimit) 
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_NE(Row(screens[0], ROW_NAME).find(Spaced("ABCDEFGHIJK..")), std::string::npos) << screens[0];
     EXPECT_EQ(Row(screens[0], ROW_NAME).find(Spaced("ABCDEFGHIJKL")), std::string::npos) << screens[0];
-    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 4), "ABCDEFGHIJKLMNOPQRST")) << screens[1];
-    EXPECT_FALSE(ScreenHas(ScreenLine(screens[1], 4), "ABCDEFGHIJKLMNOPQRSTU")) << screens[1];
-    EXPECT_STREQ(Model.name, "ABCDEFGHIJKLMNOPQRST");
-    EXPECT_NE(files.Read("models/model1.ini").find("name=ABCDEFGHIJKLMNOPQRST\n"), std::string::npos);
+    EXPECT_TRUE(ScreenHas(ScreenLine(screens[1], 4), "ABCDEFGHIJKLMNOPQRSTUV")) << screens[1];
+    EXPECT_STREQ(Model.name, "ABCDEFGHIJKLMNOPQRSTUV");
+    EXPECT_NE(files.Read("models/model1.ini").find("name=ABCDEFGHIJKLMNOPQRSTUV\n"), std::string::npos);
 }
 
 TEST_F(ModelPageTest, ExitFromTheKeyboardKeepsTheOldName) {

@@ -138,6 +138,45 @@ TEST_F(TimerScreen, CountdownToPermanentChangesTheRows) {
     EXPECT_EQ(ini_value(read("models/model1.ini"), "timer1", "type"), "permanent");
 }
 
+// Up and Down follow the fields a type change shows or hides, and Up into
+// the timer above lands on its last field.
+TEST_F(TimerScreen, NavigationFollowsTheFieldsShown) {
+    write("models/model1.ini", std::string(kPlainModel) + "[timer1]\ntype=countdown\ntime=60\n");
+    const std::string script = model_menu(TIMERS) + downs(4) + kScreen +  // Timer2's type
+                               "press Up\n" + kScreen +                    // Timer1's Start
+                               "press Down\n" + presses("Right", 4) +     // Timer2 permanent
+                               "press Down\n" + kScreen + "press Down\n" + kScreen + "press Down\n" + kScreen +
+                               "press Down\n" + kScreen +  // on to Timer3
+                               "press Up\n" + kScreen +    // back to "Set to"
+                               presses("Up", 3) + presses("Left", 2) +  // Timer2 countdown
+                               downs(3) + kScreen + "press Down\n" + kScreen + "press Up\n" + kScreen + kPowerOff;
+    const RunResult r = run_ok(script, 10);
+    const auto marked = [](const std::string& line) {
+        return line.find('<') != std::string::npos || line.find('[') != std::string::npos ||
+               line.find("\u25b6") != std::string::npos;
+    };
+    EXPECT_TRUE(shows(r.screens[0], "Timer2"));
+    EXPECT_TRUE(marked(line_with(r.screens[0], "Timer2")));
+    EXPECT_TRUE(shows(r.screens[1], "Timer1"));
+    EXPECT_TRUE(marked(line_with(r.screens[1], "Start"))) << r.screens[1];
+    EXPECT_FALSE(marked(line_with(r.screens[1], "Reset sw")));
+
+    EXPECT_TRUE(marked(line_with(r.screens[2], "Switch"))) << r.screens[2];
+    EXPECT_TRUE(marked(line_with(r.screens[3], "Reset"))) << r.screens[3];
+    EXPECT_TRUE(shows(r.screens[4], "Timer2"));
+    EXPECT_TRUE(marked(line_with(r.screens[4], "Set to"))) << r.screens[4];
+    EXPECT_TRUE(shows(r.screens[5], "Timer3"));
+    EXPECT_TRUE(marked(line_with(r.screens[6], "Set to"))) << r.screens[6];
+
+    EXPECT_TRUE(shows(r.screens[7], "countdown"));
+    EXPECT_TRUE(marked(line_with(r.screens[7], "Start"))) << r.screens[7];
+    EXPECT_TRUE(shows(r.screens[8], "Timer3"));
+    EXPECT_TRUE(marked(line_with(r.screens[9], "Start"))) << r.screens[9];
+    const std::string model = read("models/model1.ini");
+    EXPECT_EQ(ini_value(model, "timer2", "type"), "countdown");
+    EXPECT_EQ(ini_value(model, "timer3", "type"), "");  // untouched: a stopwatch
+}
+
 TEST_F(TimerScreen, SetPermanentTimer) {
     const struct {
         const char* val;     // stored total before, ms

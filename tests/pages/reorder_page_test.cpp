@@ -107,6 +107,20 @@ TEST_F(Reorder, WithoutCapacityNoInsertOrDelete) {
     EXPECT_TRUE(done_calls[1].empty());
 }
 
+// Moving the mark makes it the copy source, and the selector shows it at
+// the next refresh (not only after a full redraw).
+TEST_F(Reorder, TheCopySourceSelectorFollowsTheMark) {
+    show(3, 0);
+    EXPECT_EQ(At(2, 2, 1), "A");
+    Tap(BUT_RIGHT);
+    Tap(BUT_RIGHT);
+    GUI_RefreshScreen();
+    EXPECT_EQ(At(2, 2, 1), "C");
+    Tap(BUT_LEFT);
+    GUI_RefreshScreen();
+    EXPECT_EQ(At(2, 2, 1), "B");
+}
+
 TEST_F(Reorder, CopySourceStaysInRange) {
     show(3, 0);
     select(2);  // the copy-source selector: Left counts up, Right down
