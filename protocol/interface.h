@@ -183,6 +183,8 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --
+extern const ProtoDesc DM002_Desc;
+intptr_t DM002_Cmds(ProtoCommand cmd);
 
 
 // ---- what protocols and chip drivers call -----------------------------------

@@ -115,7 +115,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 46
     {"GW008", NRF24L01, nullptr, AETRG, nullptr},
     // 47
-    {"DM002", NRF24L01, nullptr, AETRG, nullptr},
+    {"DM002", NRF24L01, DM002_Cmds, AETRG, &DM002_Desc},
     // 48
     {"Bugs3Mini", NRF24L01, nullptr, AETRG, nullptr},
     // 49
