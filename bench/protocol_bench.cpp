@@ -73,3 +73,12 @@ static void toy_callback_bench(benchmark::State& state, ProtoHandler cmds, int p
     cmds(CMD_DEINIT);
 }
 BENCHMARK_CAPTURE(toy_callback_bench, DM002, DM002_Cmds, PROTOCOL_DM002);
+BENCHMARK_CAPTURE(toy_callback_bench, GW008, GW008_Cmds, PROTOCOL_GW008);
+BENCHMARK_CAPTURE(toy_callback_bench, E016H, E016H_Cmds, PROTOCOL_E016H);
+BENCHMARK_CAPTURE(toy_callback_bench, V911S, V911S_Cmds, PROTOCOL_V911S);
+BENCHMARK_CAPTURE(toy_callback_bench, GD00X, GD00X_Cmds, PROTOCOL_GD00X);
+BENCHMARK_CAPTURE(toy_callback_bench, V761, V761_Cmds, PROTOCOL_V761);
+BENCHMARK_CAPTURE(toy_callback_bench, E012, E012_Cmds, PROTOCOL_E012);
+BENCHMARK_CAPTURE(toy_callback_bench, E015, E015_Cmds, PROTOCOL_E015);
+BENCHMARK_CAPTURE(toy_callback_bench, CG023, CG023_Cmds, PROTOCOL_CG023);
+BENCHMARK_CAPTURE(toy_callback_bench, FQ777, FQ777_Cmds, PROTOCOL_FQ777);
