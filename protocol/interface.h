@@ -183,6 +183,26 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --
+extern const ProtoDesc GW008_Desc;
+extern const ProtoDesc DM002_Desc;
+extern const ProtoDesc E016H_Desc;
+extern const ProtoDesc V911S_Desc;
+extern const ProtoDesc GD00X_Desc;
+extern const ProtoDesc V761_Desc;
+extern const ProtoDesc E012_Desc;
+extern const ProtoDesc E015_Desc;
+extern const ProtoDesc CG023_Desc;
+extern const ProtoDesc FQ777_Desc;
+intptr_t GW008_Cmds(ProtoCommand cmd);
+intptr_t DM002_Cmds(ProtoCommand cmd);
+intptr_t E016H_Cmds(ProtoCommand cmd);
+intptr_t V911S_Cmds(ProtoCommand cmd);
+intptr_t GD00X_Cmds(ProtoCommand cmd);
+intptr_t V761_Cmds(ProtoCommand cmd);
+intptr_t E012_Cmds(ProtoCommand cmd);
+intptr_t E015_Cmds(ProtoCommand cmd);
+intptr_t CG023_Cmds(ProtoCommand cmd);
+intptr_t FQ777_Cmds(ProtoCommand cmd);
 
 
 // ---- what protocols and chip drivers call -----------------------------------

@@ -22,7 +22,14 @@ void second_step() {
 // A packet handed over earlier has not left yet. The chip reports sent or
 // given up in STATUS bits 5 and 4; either one ends the wait, so a chip that
 // answers both (the echoing bus does) never holds the protocol.
-bool waiting_for_chip() { return st.packet_sent && !NRF24L01_PacketSent(); }
+bool waiting_for_chip() { return st.desc->waits_for_chip && st.packet_sent && !NRF24L01_PacketSent(); }
+
+// The bind phase is over: the protocol's own switch-over, then data.
+void end_binding() {
+    st.phase = NRF24_DATA;
+    if (st.desc->bind_done) st.desc->bind_done();
+    PROTOCOL_SetBindState(0);
+}
 }  // namespace
 
 bool NRF24_SwitchOn(int ch, int more_than) {
@@ -46,14 +53,17 @@ void NRF24TOY_Start(const Nrf24ToyDesc& desc, bool bind) {
     st.desc = &desc;
     st.tx_power = static_cast<uint8_t>(Model.tx_power);
     if (desc.chip_setup) desc.chip_setup();
-    st.phase = bind ? NRF24_START_BIND : NRF24_START_DATA;
+    if (desc.start == Nrf24Start::Direct)
+        st.phase = bind ? NRF24_BIND : NRF24_DATA;
+    else
+        st.phase = bind ? NRF24_START_BIND : NRF24_START_DATA;
     if (bind) {
         st.counter = desc.bind_packets;
         PROTOCOL_SetBindState(desc.bind_msec);
     } else {
         st.counter = desc.start_counter;
     }
-    CLOCK_StartTimer(desc.first_delay, NRF24TOY_Callback);
+    CLOCK_StartTimer(desc.first_delay, desc.callback ? desc.callback : NRF24TOY_Callback);
 }
 
 void NRF24TOY_SetHops(std::span<const uint8_t> channels) {
@@ -96,26 +106,38 @@ void write_once(const Nrf24ToyDesc& d, const uint8_t* packet, uint8_t len) {
 }
 }  // namespace
 
+namespace {
+// The channel of this packet: a bind channel of its own, or the next hop.
+void tune(const Nrf24ToyDesc& d, bool bind) {
+    if (bind && d.bind_channel != NRF24_BIND_HOPS) {
+        if (d.bind_channel >= 0) NRF24L01_WriteReg(NRF24L01_05_RF_CH, static_cast<uint8_t>(d.bind_channel));
+        return;
+    }
+    if (!st.hop_count) return;
+    const uint16_t per = d.packets_per_hop ? d.packets_per_hop : 1;
+    const unsigned steps = unsigned{st.hop_count} * per;
+    const uint8_t ch = st.hop_channels[(st.hop_step / per) % st.hop_count];
+    st.hop_step = static_cast<uint16_t>((st.hop_step + 1u) % steps);
+    NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
+}
+}  // namespace
+
 void NRF24TOY_SendPacket(bool bind) {
     const Nrf24ToyDesc& d = *st.desc;
-    const uint8_t len = d.packet_len < NRF24_MAX_PACKET ? d.packet_len : NRF24_MAX_PACKET;
+    const uint8_t want = bind && d.bind_packet_len ? d.bind_packet_len : d.packet_len;
+    const uint8_t len = want < NRF24_MAX_PACKET ? want : NRF24_MAX_PACKET;
     d.build(st.packet, bind);
     st.packet_sent = false;
+    if (d.tune_first) tune(d, bind);
     configure(d);
-    if (st.hop_count) {
-        const uint16_t per = d.packets_per_hop ? d.packets_per_hop : 1;
-        const unsigned steps = unsigned{st.hop_count} * per;
-        const uint8_t ch = st.hop_channels[(st.hop_step / per) % st.hop_count];
-        st.hop_step = static_cast<uint16_t>((st.hop_step + 1u) % steps);
-        NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
-    }
+    if (!d.tune_first) tune(d, bind);
     if (d.clear_status) NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
     const uint8_t writes = d.writes ? d.writes : 1;
     for (uint8_t i = 0; i < writes; i++) write_once(d, st.packet, len);
     st.packet_counter++;
     st.packet_sent = true;
-    if (st.hop_step == 0 && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
+    if ((d.power_every_packet || st.hop_step == 0) && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
         st.tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(st.tx_power);
     }
@@ -125,22 +147,23 @@ uint16_t NRF24TOY_Callback() {
     const Nrf24ToyDesc& d = *st.desc;
     switch (st.phase) {
         case NRF24_START_BIND:
-            second_step();
-            st.phase = NRF24_BIND;
-            return d.step_delay;
         case NRF24_START_DATA:
-            second_step();
-            st.phase = NRF24_DATA;
+            if (d.start == Nrf24Start::ChipStep) second_step();
+            st.phase = st.phase == NRF24_START_BIND ? NRF24_BIND : NRF24_DATA;
             return d.step_delay;
         case NRF24_BIND:
+            if (st.counter == 0 && d.bind_end != Nrf24BindEnd::AfterLast) {
+                // The switch-over call. It still answers a delay: 0 would
+                // mean "again on the next tick", not "stop".
+                end_binding();
+                if (d.bind_end == Nrf24BindEnd::SilentCall) return d.period;
+                NRF24TOY_SendPacket(false);
+                return d.period;
+            }
             if (waiting_for_chip()) return d.retry_delay;
             NRF24TOY_SendPacket(true);
             if (st.counter) st.counter--;
-            if (st.counter == 0) {
-                st.phase = NRF24_DATA;
-                if (d.bind_done) d.bind_done();
-                PROTOCOL_SetBindState(0);
-            }
+            if (st.counter == 0 && d.bind_end == Nrf24BindEnd::AfterLast) end_binding();
             return d.period;
         default:
             st.phase = NRF24_DATA;
@@ -149,4 +172,20 @@ uint16_t NRF24TOY_Callback() {
             NRF24TOY_SendPacket(false);
             return d.period;
     }
+}
+
+int32_t NRF24TOY_Channel(int ch) {
+    const int max = st.desc ? st.desc->max_channels : 0;
+    return PROTO_ChannelOrZero(ch - 1, PROTO_NumChannels(max));
+}
+
+int32_t NRF24TOY_Scale(int ch, int32_t a, int32_t b) { return PROTO_MapChannelClamped(NRF24TOY_Channel(ch), a, b); }
+
+bool NRF24TOY_On(int ch) { return NRF24TOY_Channel(ch) > 0; }
+
+uint8_t NRF24TOY_Bits(std::span<const Nrf24ChannelBit> bits) {
+    uint8_t flags = 0;
+    for (const auto& b : bits)
+        if (NRF24TOY_On(b.channel)) flags |= b.bit;
+    return flags;
 }

@@ -52,6 +52,16 @@ constexpr uint8_t NRF24_MAX_HOPS = 64;
 // (SSV packing and other framings of one protocol).
 enum class Nrf24Framing : uint8_t { Plain, Xn297, Xn297Enhanced, Hs6200, Custom };
 
+// The first timer call: the V202-style second chip step; a call that only
+// moves on to the bind or data phase; or straight into that phase.
+enum class Nrf24Start : uint8_t { ChipStep, Silent, Direct };
+// When the bind phase hands over to data: in the call that sends the last
+// bind packet; in the next call, which sends nothing; or in the next call,
+// which already sends the first data packet.
+enum class Nrf24BindEnd : uint8_t { AfterLast, SilentCall, DataCall };
+constexpr int16_t NRF24_BIND_HOPS = -1;
+constexpr int16_t NRF24_BIND_KEEPS_CHANNEL = -2;
+
 struct Nrf24ToyDesc {
     uint8_t packet_len;       // bytes handed to the chip, at most NRF24_MAX_PACKET
     uint8_t packets_per_hop;  // packets sent on each hop channel (at least 1)
@@ -86,6 +96,21 @@ struct Nrf24ToyDesc {
     // XN297 enhanced mode: the no-ack bit and the caller's CRC constant.
     uint8_t enhanced_noack = 0;
     uint16_t enhanced_crc_xor = 0;
+
+    // The shapes of the other toy protocols; the defaults are the shape above.
+    Nrf24Start start = Nrf24Start::ChipStep;
+    Nrf24BindEnd bind_end = Nrf24BindEnd::AfterLast;
+    // Bind packets: hop like data packets, stay where the channel is, or
+    // go out on this channel (the hop list then steps on data packets only).
+    int16_t bind_channel = NRF24_BIND_HOPS;
+    uint8_t bind_packet_len = 0;     // 0: packet_len
+    bool waits_for_chip = true;      // the STATUS wait before each packet
+    bool tune_first = false;         // tune the channel before configuring
+    bool power_every_packet = false; // power checked after every packet, not per hop round
+    uint8_t max_channels = 0;        // channels NRF24TOY_Channel carries
+    // A phase machine of the protocol's own on the skeleton's state and send
+    // path (null: NRF24TOY_Callback).
+    uint16_t (*callback)() = nullptr;
 };
 
 // What the protocols read and adjust.
@@ -116,3 +141,20 @@ int NRF24TOY_Stop();
 void NRF24TOY_SendPacket(bool bind);
 // The timer callback of the phase machine (exposed for tests).
 uint16_t NRF24TOY_Callback();
+
+// Channel ch (1-based) as the running protocol carries it: its value while
+// ch is within the model's channel count (limited to the desc's
+// max_channels), else 0 (centred, switch off).
+int32_t NRF24TOY_Channel(int ch);
+// That channel limited to +-100 % and mapped onto a..b:
+// a + (b - a)(v + 10000) / 20000, truncating toward zero.
+int32_t NRF24TOY_Scale(int ch, int32_t a, int32_t b);
+// That channel is above 0.
+bool NRF24TOY_On(int ch);
+// One flag bit per carried switch channel.
+struct Nrf24ChannelBit {
+    uint8_t channel;  // 1-based
+    uint8_t bit;
+};
+// The OR of every bit whose channel is on.
+uint8_t NRF24TOY_Bits(std::span<const Nrf24ChannelBit> bits);

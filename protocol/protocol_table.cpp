@@ -91,7 +91,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 34
     {"CX10", NRF24L01, nullptr, AETRG, nullptr},
     // 35
-    {"CG023", NRF24L01, nullptr, AETRG, nullptr},
+    {"CG023", NRF24L01, CG023_Cmds, AETRG, &CG023_Desc},
     // 36
     {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
     // 37
@@ -107,33 +107,33 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 42
     {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
     // 43
-    {"FQ777", NRF24L01, nullptr, AETRG, nullptr},
+    {"FQ777", NRF24L01, FQ777_Cmds, AETRG, &FQ777_Desc},
     // 44
     {"iNAV", NRF24L01, nullptr, AETRG, nullptr},
     // 45
     {"Q303", NRF24L01, nullptr, AETRG, nullptr},
     // 46
-    {"GW008", NRF24L01, nullptr, AETRG, nullptr},
+    {"GW008", NRF24L01, GW008_Cmds, AETRG, &GW008_Desc},
     // 47
-    {"DM002", NRF24L01, nullptr, AETRG, nullptr},
+    {"DM002", NRF24L01, DM002_Cmds, AETRG, &DM002_Desc},
     // 48
     {"Bugs3Mini", NRF24L01, nullptr, AETRG, nullptr},
     // 49
-    {"E012", NRF24L01, nullptr, AETRG, nullptr},
+    {"E012", NRF24L01, E012_Cmds, AETRG, &E012_Desc},
     // 50
-    {"E015", NRF24L01, nullptr, AETRG, nullptr},
+    {"E015", NRF24L01, E015_Cmds, AETRG, &E015_Desc},
     // 51
     {"NCC1701", NRF24L01, nullptr, AETRG, nullptr},
     // 52
-    {"V911S", NRF24L01, nullptr, AETRG, nullptr},
+    {"V911S", NRF24L01, V911S_Cmds, AETRG, &V911S_Desc},
     // 53
-    {"GD00X", NRF24L01, nullptr, AETRG, nullptr},
+    {"GD00X", NRF24L01, GD00X_Cmds, AETRG, &GD00X_Desc},
     // 54
     {"LOLI", NRF24L01, nullptr, AETRG, nullptr},
     // 55
-    {"E016H", NRF24L01, nullptr, AETRG, nullptr},
+    {"E016H", NRF24L01, E016H_Cmds, AETRG, &E016H_Desc},
     // 56
-    {"V761", NRF24L01, nullptr, AETRG, nullptr},
+    {"V761", NRF24L01, V761_Cmds, AETRG, &V761_Desc},
     // 57
     {"PPM", NOMOD, PPMOUT_Cmds, nullptr, &PPMOUT_Desc},
     // 58
