@@ -22,7 +22,7 @@ void second_step() {
 // A packet handed over earlier has not left yet. The chip reports sent or
 // given up in STATUS bits 5 and 4; either one ends the wait, so a chip that
 // answers both (the echoing bus does) never holds the protocol.
-bool waiting_for_chip() { return st.packet_sent && !NRF24L01_PacketSent(); }
+bool waiting_for_chip() { return st.desc->waits_for_chip && st.packet_sent && !NRF24L01_PacketSent(); }
 }  // namespace
 
 bool NRF24_SwitchOn(int ch, int more_than) {
@@ -46,14 +46,14 @@ void NRF24TOY_Start(const Nrf24ToyDesc& desc, bool bind) {
     st.desc = &desc;
     st.tx_power = static_cast<uint8_t>(Model.tx_power);
     if (desc.chip_setup) desc.chip_setup();
-    st.phase = bind ? NRF24_START_BIND : NRF24_START_DATA;
+    st.phase = bind ? (desc.start_step == Nrf24StartStep::None ? NRF24_BIND : NRF24_START_BIND) : NRF24_START_DATA;
     if (bind) {
         st.counter = desc.bind_packets;
         PROTOCOL_SetBindState(desc.bind_msec);
     } else {
         st.counter = desc.start_counter;
     }
-    CLOCK_StartTimer(desc.first_delay, NRF24TOY_Callback);
+    CLOCK_StartTimer(desc.first_delay, desc.callback ? desc.callback : NRF24TOY_Callback);
 }
 
 void NRF24TOY_SetHops(std::span<const uint8_t> channels) {
@@ -70,6 +70,10 @@ int NRF24TOY_Stop() {
 
 namespace {
 void configure(const Nrf24ToyDesc& d) {
+    if (d.prepare) {
+        d.prepare();
+        return;
+    }
     if (d.configure < 0) return;
     const uint8_t flags = static_cast<uint8_t>(d.configure);
     switch (d.framing) {
@@ -102,7 +106,9 @@ void NRF24TOY_SendPacket(bool bind) {
     d.build(st.packet, bind);
     st.packet_sent = false;
     configure(d);
-    if (st.hop_count) {
+    if (d.tune) {
+        NRF24L01_WriteReg(NRF24L01_05_RF_CH, d.tune(bind));
+    } else if (st.hop_count) {
         const uint16_t per = d.packets_per_hop ? d.packets_per_hop : 1;
         const unsigned steps = unsigned{st.hop_count} * per;
         const uint8_t ch = st.hop_channels[(st.hop_step / per) % st.hop_count];
@@ -113,9 +119,13 @@ void NRF24TOY_SendPacket(bool bind) {
     NRF24L01_FlushTx();
     const uint8_t writes = d.writes ? d.writes : 1;
     for (uint8_t i = 0; i < writes; i++) write_once(d, st.packet, len);
+    if (d.after_write) d.after_write();
     st.packet_counter++;
     st.packet_sent = true;
-    if (st.hop_step == 0 && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
+    bool power_due = st.hop_step == 0;
+    if (d.power_rule == Nrf24PowerRule::EachPacket) power_due = true;
+    if (d.power_rule == Nrf24PowerRule::EachDataPacket) power_due = !bind;
+    if (power_due && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
         st.tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(st.tx_power);
     }
@@ -125,7 +135,7 @@ uint16_t NRF24TOY_Callback() {
     const Nrf24ToyDesc& d = *st.desc;
     switch (st.phase) {
         case NRF24_START_BIND:
-            second_step();
+            if (d.start_step != Nrf24StartStep::Silent) second_step();
             st.phase = NRF24_BIND;
             return d.step_delay;
         case NRF24_START_DATA:
@@ -133,10 +143,16 @@ uint16_t NRF24TOY_Callback() {
             st.phase = NRF24_DATA;
             return d.step_delay;
         case NRF24_BIND:
+            if (d.bind_ends_silent && st.counter == 0) {
+                st.phase = NRF24_DATA;
+                if (d.bind_done) d.bind_done();
+                PROTOCOL_SetBindState(0);
+                return d.period;
+            }
             if (waiting_for_chip()) return d.retry_delay;
             NRF24TOY_SendPacket(true);
             if (st.counter) st.counter--;
-            if (st.counter == 0) {
+            if (st.counter == 0 && !d.bind_ends_silent) {
                 st.phase = NRF24_DATA;
                 if (d.bind_done) d.bind_done();
                 PROTOCOL_SetBindState(0);

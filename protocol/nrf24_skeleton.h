@@ -52,6 +52,14 @@ constexpr uint8_t NRF24_MAX_HOPS = 64;
 // (SSV packing and other framings of one protocol).
 enum class Nrf24Framing : uint8_t { Plain, Xn297, Xn297Enhanced, Hs6200, Custom };
 
+// What the first timer call does: the chip's second step (then bind or data),
+// nothing at all (a silent call, then bind), or it is already a bind call.
+enum class Nrf24StartStep : uint8_t { ChipSecond, Silent, None };
+
+// When a changed Model.tx_power is applied: when a hop round ends, after
+// every packet, or after every data packet.
+enum class Nrf24PowerRule : uint8_t { HopRound, EachPacket, EachDataPacket };
+
 struct Nrf24ToyDesc {
     uint8_t packet_len;       // bytes handed to the chip, at most NRF24_MAX_PACKET
     uint8_t packets_per_hop;  // packets sent on each hop channel (at least 1)
@@ -86,6 +94,25 @@ struct Nrf24ToyDesc {
     // XN297 enhanced mode: the no-ack bit and the caller's CRC constant.
     uint8_t enhanced_noack = 0;
     uint16_t enhanced_crc_xor = 0;
+
+    // Shapes that differ from V202's (the defaults keep it):
+    Nrf24StartStep start_step = Nrf24StartStep::ChipSecond;
+    // The bind phase ends on the call that finds no bind packets left, which
+    // sends nothing (instead of with the last bind packet).
+    bool bind_ends_silent = false;
+    // Read STATUS before each packet and wait while the last one is pending.
+    bool waits_for_chip = true;
+    Nrf24PowerRule power_rule = Nrf24PowerRule::HopRound;
+    // The channel of the next packet, the protocol stepping its own hops
+    // (replaces the hop list when set).
+    uint8_t (*tune)(bool bind) = nullptr;
+    // Replaces the configure step when set (a plain format entering transmit
+    // mode where the others configure the XN297).
+    void (*prepare)() = nullptr;
+    // Right after the packet was written (mode changes, a receive window).
+    void (*after_write)() = nullptr;
+    // A protocol's own timer callback; it may hand over to NRF24TOY_Callback.
+    uint16_t (*callback)() = nullptr;
 };
 
 // What the protocols read and adjust.
