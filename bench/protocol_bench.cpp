@@ -49,3 +49,35 @@ static void BM_Xn297Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Xn297Frame);
+
+// One callback of a protocol started through its handler: the model given a
+// fixed id, every channel set, the protocol option `format`; the untimed
+// part runs the clock up to the tick before the call.
+static void run_protocol_callbacks(benchmark::State& state, ProtoHandler cmds, int protocol, int channels,
+                                   int option, int16_t value) {
+    SPIBUS_Reset();
+    HEADLESS_Reset(0);
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    memset(&Model, 0, sizeof Model);
+    Model.protocol = protocol;
+    Model.fixed_id = 0x123456;
+    Model.num_channels = static_cast<uint8_t>(channels);
+    Model.protocol_opts[option] = value;
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
+    cmds(CMD_INIT);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
+        const uint32_t now = CLOCK_getms();
+        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
+        state.ResumeTiming();
+        HEADLESS_Advance(1);
+    }
+    CLOCK_StopTimer();
+}
+
+static void BM_BayangCallback(benchmark::State& state) {
+    run_protocol_callbacks(state, Bayang_Cmds, PROTOCOL_BAYANG, 14, 0, 1);  // with telemetry
+}
+BENCHMARK(BM_BayangCallback);

@@ -97,7 +97,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 37
     {"FY326", NRF24L01, nullptr, AETRG, nullptr},
     // 38
-    {"Bayang", NRF24L01, nullptr, AETRG, nullptr},
+    {"Bayang", NRF24L01, Bayang_Cmds, AETRG, &Bayang_Desc},
     // 39
     {"H8-3D", NRF24L01, nullptr, AETRG, nullptr},
     // 40
