@@ -81,3 +81,8 @@ static void BM_BayangCallback(benchmark::State& state) {
     run_protocol_callbacks(state, Bayang_Cmds, PROTOCOL_BAYANG, 14, 0, 1);  // with telemetry
 }
 BENCHMARK(BM_BayangCallback);
+
+static void BM_Cx10Callback(benchmark::State& state) {
+    run_protocol_callbacks(state, CX10_Cmds, PROTOCOL_CX10, 12, 0, 3);  // "Q282", the longest packet
+}
+BENCHMARK(BM_Cx10Callback);

@@ -89,7 +89,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 33
     {"BlueFly", NRF24L01, nullptr, AETRG, nullptr},
     // 34
-    {"CX10", NRF24L01, nullptr, AETRG, nullptr},
+    {"CX10", NRF24L01, CX10_Cmds, AETRG, &CX10_Desc},
     // 35
     {"CG023", NRF24L01, nullptr, AETRG, nullptr},
     // 36
