@@ -86,3 +86,8 @@ static void BM_Cx10Callback(benchmark::State& state) {
     run_protocol_callbacks(state, CX10_Cmds, PROTOCOL_CX10, 12, 0, 3);  // "Q282", the longest packet
 }
 BENCHMARK(BM_Cx10Callback);
+
+static void BM_Mt99xxCallback(benchmark::State& state) {
+    run_protocol_callbacks(state, MT99XX_Cmds, PROTOCOL_MT99XX, 9, 0, 3);  // "LS114"
+}
+BENCHMARK(BM_Mt99xxCallback);

@@ -178,6 +178,8 @@ extern const ProtoDesc Bayang_Desc;
 intptr_t Bayang_Cmds(ProtoCommand cmd);
 extern const ProtoDesc CX10_Desc;
 intptr_t CX10_Cmds(ProtoCommand cmd);
+extern const ProtoDesc MT99XX_Desc;
+intptr_t MT99XX_Cmds(ProtoCommand cmd);
 
 
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --

@@ -103,7 +103,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 40
     {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
     // 41
-    {"MT99XX", NRF24L01, nullptr, AETRG, nullptr},
+    {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, &MT99XX_Desc},
     // 42
     {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
     // 43
