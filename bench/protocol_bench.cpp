@@ -91,3 +91,8 @@ static void BM_Mt99xxCallback(benchmark::State& state) {
     run_protocol_callbacks(state, MT99XX_Cmds, PROTOCOL_MT99XX, 9, 0, 3);  // "LS114"
 }
 BENCHMARK(BM_Mt99xxCallback);
+
+static void BM_H83dCallback(benchmark::State& state) {
+    run_protocol_callbacks(state, H8_3D_Cmds, PROTOCOL_H8_3D, 11, 0, 1);  // "H20H"
+}
+BENCHMARK(BM_H83dCallback);

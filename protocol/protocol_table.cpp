@@ -99,7 +99,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 38
     {"Bayang", NRF24L01, Bayang_Cmds, AETRG, &Bayang_Desc},
     // 39
-    {"H8-3D", NRF24L01, nullptr, AETRG, nullptr},
+    {"H8-3D", NRF24L01, H8_3D_Cmds, AETRG, &H8_3D_Desc},
     // 40
     {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
     // 41
