@@ -124,7 +124,7 @@ constexpr Nrf24ToyDesc desc_for(uint16_t period) {
         .bind_end = Nrf24BindEnd::SilentCall,
         .bind_channel = BIND_CHANNEL,
         .waits_for_chip = false,
-        .power_every_packet = true,
+        .power_rule = Nrf24PowerRule::EachPacket,
         .max_channels = MAX_CHANNELS,
     };
 }

@@ -133,7 +133,7 @@ constexpr Nrf24ToyDesc common = {
     .bind_end = Nrf24BindEnd::SilentCall,
     .bind_channel = e012.channel,
     .waits_for_chip = false,
-    .power_every_packet = true,
+    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 constexpr Nrf24ToyDesc e012_desc = common;

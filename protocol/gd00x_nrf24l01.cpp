@@ -80,7 +80,7 @@ constexpr Nrf24ToyDesc desc = {
     .bind_end = Nrf24BindEnd::DataCall,
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
     .waits_for_chip = false,
-    .power_every_packet = true,
+    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

@@ -136,7 +136,7 @@ constexpr Nrf24ToyDesc desc = {
     .start = Nrf24Start::Direct,
     .bind_channel = BIND_CHANNEL,
     .waits_for_chip = false,
-    .power_every_packet = true,
+    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .callback = gw008_callback,
 };

@@ -174,6 +174,14 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 
 
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --
+extern const ProtoDesc Bayang_Desc;
+intptr_t Bayang_Cmds(ProtoCommand cmd);
+extern const ProtoDesc CX10_Desc;
+intptr_t CX10_Cmds(ProtoCommand cmd);
+extern const ProtoDesc MT99XX_Desc;
+intptr_t MT99XX_Cmds(ProtoCommand cmd);
+extern const ProtoDesc H8_3D_Desc;
+intptr_t H8_3D_Cmds(ProtoCommand cmd);
 
 
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --

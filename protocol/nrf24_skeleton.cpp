@@ -80,6 +80,10 @@ int NRF24TOY_Stop() {
 
 namespace {
 void configure(const Nrf24ToyDesc& d) {
+    if (d.prepare) {
+        d.prepare();
+        return;
+    }
     if (d.configure < 0) return;
     const uint8_t flags = static_cast<uint8_t>(d.configure);
     switch (d.framing) {
@@ -109,6 +113,10 @@ void write_once(const Nrf24ToyDesc& d, const uint8_t* packet, uint8_t len) {
 namespace {
 // The channel of this packet: a bind channel of its own, or the next hop.
 void tune(const Nrf24ToyDesc& d, bool bind) {
+    if (d.tune) {
+        NRF24L01_WriteReg(NRF24L01_05_RF_CH, d.tune(bind));
+        return;
+    }
     if (bind && d.bind_channel != NRF24_BIND_HOPS) {
         if (d.bind_channel >= 0) NRF24L01_WriteReg(NRF24L01_05_RF_CH, static_cast<uint8_t>(d.bind_channel));
         return;
@@ -135,9 +143,13 @@ void NRF24TOY_SendPacket(bool bind) {
     NRF24L01_FlushTx();
     const uint8_t writes = d.writes ? d.writes : 1;
     for (uint8_t i = 0; i < writes; i++) write_once(d, st.packet, len);
+    if (d.after_write) d.after_write();
     st.packet_counter++;
     st.packet_sent = true;
-    if ((d.power_every_packet || st.hop_step == 0) && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
+    bool power_due = st.hop_step == 0;
+    if (d.power_rule == Nrf24PowerRule::EachPacket) power_due = true;
+    if (d.power_rule == Nrf24PowerRule::EachDataPacket) power_due = !bind;
+    if (power_due && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
         st.tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(st.tx_power);
     }

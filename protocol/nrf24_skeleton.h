@@ -59,6 +59,9 @@ enum class Nrf24Start : uint8_t { ChipStep, Silent, Direct };
 // bind packet; in the next call, which sends nothing; or in the next call,
 // which already sends the first data packet.
 enum class Nrf24BindEnd : uint8_t { AfterLast, SilentCall, DataCall };
+// When a changed Model.tx_power is applied: when a hop round ends, after
+// every packet, or after every data packet.
+enum class Nrf24PowerRule : uint8_t { HopRound, EachPacket, EachDataPacket };
 constexpr int16_t NRF24_BIND_HOPS = -1;
 constexpr int16_t NRF24_BIND_KEEPS_CHANNEL = -2;
 
@@ -106,8 +109,16 @@ struct Nrf24ToyDesc {
     uint8_t bind_packet_len = 0;     // 0: packet_len
     bool waits_for_chip = true;      // the STATUS wait before each packet
     bool tune_first = false;         // tune the channel before configuring
-    bool power_every_packet = false; // power checked after every packet, not per hop round
+    Nrf24PowerRule power_rule = Nrf24PowerRule::HopRound;
     uint8_t max_channels = 0;        // channels NRF24TOY_Channel carries
+    // The channel of the next packet, the protocol stepping its own hops
+    // (replaces the hop list and bind_channel when set).
+    uint8_t (*tune)(bool bind) = nullptr;
+    // Replaces the configure step when set (a plain format entering transmit
+    // mode where the others configure the XN297).
+    void (*prepare)() = nullptr;
+    // Right after the packet was written (mode changes, a receive window).
+    void (*after_write)() = nullptr;
     // A phase machine of the protocol's own on the skeleton's state and send
     // path (null: NRF24TOY_Callback).
     uint16_t (*callback)() = nullptr;

@@ -89,7 +89,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 33
     {"BlueFly", NRF24L01, nullptr, AETRG, nullptr},
     // 34
-    {"CX10", NRF24L01, nullptr, AETRG, nullptr},
+    {"CX10", NRF24L01, CX10_Cmds, AETRG, &CX10_Desc},
     // 35
     {"CG023", NRF24L01, CG023_Cmds, AETRG, &CG023_Desc},
     // 36
@@ -97,13 +97,13 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 37
     {"FY326", NRF24L01, nullptr, AETRG, nullptr},
     // 38
-    {"Bayang", NRF24L01, nullptr, AETRG, nullptr},
+    {"Bayang", NRF24L01, Bayang_Cmds, AETRG, &Bayang_Desc},
     // 39
-    {"H8-3D", NRF24L01, nullptr, AETRG, nullptr},
+    {"H8-3D", NRF24L01, H8_3D_Cmds, AETRG, &H8_3D_Desc},
     // 40
     {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
     // 41
-    {"MT99XX", NRF24L01, nullptr, AETRG, nullptr},
+    {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, &MT99XX_Desc},
     // 42
     {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
     // 43

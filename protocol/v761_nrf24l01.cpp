@@ -140,7 +140,7 @@ constexpr Nrf24ToyDesc desc = {
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
     .waits_for_chip = false,
     .tune_first = true,
-    .power_every_packet = true,
+    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .callback = v761_callback,
 };

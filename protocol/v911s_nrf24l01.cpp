@@ -109,7 +109,7 @@ constexpr Nrf24ToyDesc desc = {
     .bind_end = Nrf24BindEnd::SilentCall,
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
     .waits_for_chip = false,
-    .power_every_packet = true,
+    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

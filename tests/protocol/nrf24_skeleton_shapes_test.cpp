@@ -168,7 +168,7 @@ TEST_F(SkeletonShapes, SendOrderAndNoChipWait) {
 }
 
 TEST_F(SkeletonShapes, PowerOnEveryPacket) {
-    desc.power_every_packet = true;
+    desc.power_rule = Nrf24PowerRule::EachPacket;
     Start(false);
     Call();
     Model.tx_power = static_cast<TxPower>(3);

@@ -186,6 +186,73 @@ TEST_F(Skeleton, StopResetsTheChip) {
     EXPECT_EQ(WritesOf(h.Take(), CHIP, NRF24L01_00_CONFIG), (std::vector<Bytes>{{0x08}}));
 }
 
+uint8_t tuned_bind, tuned_data;
+uint8_t fake_tune(bool bind) { return bind ? tuned_bind++ : tuned_data++; }
+int prepares, after_writes;
+void fake_prepare() { prepares++; }
+void fake_after_write() { after_writes++; }
+uint16_t fake_callback() { return static_cast<uint16_t>(NRF24TOY_Callback() + 1); }
+
+// The shape of the XN297 toy protocols: a silent first call, bind packets
+// while any are left, a silent call that ends binding, no wait for the chip,
+// channels picked by the protocol, power applied after any packet.
+TEST_F(Skeleton, SilentStartAndSilentBindEnd) {
+    desc.start = Nrf24Start::Silent;
+    desc.step_delay = desc.period;
+    desc.bind_end = Nrf24BindEnd::SilentCall;
+    desc.waits_for_chip = false;
+    desc.power_rule = Nrf24PowerRule::EachPacket;
+    desc.tune = fake_tune;
+    desc.prepare = fake_prepare;
+    desc.after_write = fake_after_write;
+    tuned_bind = 40;
+    tuned_data = 60;
+    prepares = after_writes = 0;
+    Start(true);
+    uint32_t delay = 0;
+    auto t = h.RunCallback(&delay);
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(seconds, 0);
+    EXPECT_EQ(delay, 2000u);
+    Transactions log;
+    for (int i = 0; i < 2; i++) {
+        t = h.RunCallback(&delay);
+        EXPECT_EQ(SentPackets(t, CHIP).size(), 1u);
+        log.insert(log.end(), t.begin(), t.end());
+    }
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    t = h.RunCallback(&delay);  // no bind packets left: binding ends, nothing sent
+    EXPECT_TRUE(t.empty());
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    EXPECT_EQ(binds_done, 1);
+    Model.tx_power = static_cast<TxPower>(4);
+    t = h.RunCallback(&delay);
+    log.insert(log.end(), t.begin(), t.end());
+    EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{40}, {41}, {60}}));
+    EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_06_RF_SETUP).size(), 1u);  // not waiting for a hop round
+    for (const auto& tr : log) EXPECT_NE(tr.out[0], NRF24L01_07_STATUS);  // never polled
+    EXPECT_EQ(prepares, 3);
+    EXPECT_EQ(after_writes, 3);
+}
+
+TEST_F(Skeleton, StartStepNoneBindsOnTheFirstCallAndOwnCallbackRuns) {
+    desc.start = Nrf24Start::Direct;
+    desc.callback = fake_callback;
+    desc.power_rule = Nrf24PowerRule::EachDataPacket;
+    Start(true);
+    Model.tx_power = static_cast<TxPower>(4);
+    uint32_t delay = 0;
+    const auto t = h.RunCallback(&delay);
+    EXPECT_EQ(delay, 2001u);
+    EXPECT_EQ(SentPackets(t, CHIP).size(), 1u);
+    EXPECT_TRUE(WritesOf(t, CHIP, NRF24L01_06_RF_SETUP).empty());  // bind packets leave the power
+    EXPECT_TRUE(last_bind);
+    h.RunCallback();
+    const auto d = h.RunCallback();
+    EXPECT_FALSE(last_bind);
+    EXPECT_EQ(WritesOf(d, CHIP, NRF24L01_06_RF_SETUP).size(), 1u);
+}
+
 TEST(Nrf24Helpers, StickByteAndDirection) {
     struct Case {
         int32_t v;
