@@ -78,7 +78,7 @@ void PWR_Sleep() {
 
 int PWR_CheckPowerSwitch() { return EMU_PowerDown() ? 1 : 0; }
 
-void PWR_Shutdown() { HEADLESS_Exit(0); }
+void PWR_Shutdown(int status) { HEADLESS_Exit(status); }
 
 // No sound device: the buzzer is silent.
 void SOUND_Init() {}
