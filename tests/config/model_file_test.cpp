@@ -463,6 +463,15 @@ TEST_F(ModelFile, InvertedSwitchesSetOnTheScreensSurviveASave) {
     EXPECT_FALSE(CONFIG_IsModelChanged());
 }
 
+TEST_F(ModelFile, OutOfRangeCountsAndEmptyPointsSurviveARoundTrip) {
+    const std::string out = round_trip(
+        "name=Counts\n[radio]\nprotocol=DEVO\nnum_channels=40\n[ppm-in]\nmode=stick\nnum_channels=70\n"
+        "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=3point\npoints=10,,20\n");
+    EXPECT_NE(out.find("num_channels=16\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ppm-in]\nmode=stick\nnum_channels=6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("points=10,0,20\n"), std::string::npos) << out;
+}
+
 TEST_F(ModelFile, The28thElementIsIgnored) {
     std::string text = "[gui-66x26]\n";
     for (int i = 0; i < NUM_ELEMS + 1; i++) text += "Battery=" + std::to_string(i + 1) + ",1\n";
