@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <sys/wait.h>
 
@@ -239,5 +242,32 @@ TEST_F(RunnerFailures, AModelFileThatCannotBeReadIsKeptThroughPowerOff) {
     EXPECT_NE(r.err.find("Cannot read models/model1.ini: Permission denied"), std::string::npos) << r.err;
     fs::permissions(model, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(txtest::ReadFile(model), before);
+}
+}  // namespace
+
+namespace {
+// A press (or release) runs on until the screen has been refreshed after the
+// release: a screen right after it shows what the release did, as a user sees.
+TEST_F(Runner, AScreenRightAfterAPressShowsWhatTheReleaseDid) {
+    const char* const steps[] = {"press Enter", "press Down", "press Enter", "press Exit",
+                                 "hold Down\nwait 50\nrelease Down", "press Exit"};
+    std::string now = "wait 4000\n", later = "wait 4000\n";
+    for (const char* s : steps) {
+        now += std::string(s) + "\nscreen\n";
+        later += std::string(s) + "\nwait 300\nscreen\n";
+    }
+    const RunResult a = run(now);
+    const RunResult b = run(later);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    // The steps changed the screen: the menus opened and closed.
+    std::set<std::string> distinct;
+    std::istringstream lines(a.out);
+    std::string screen, line;
+    for (int n = 1; std::getline(lines, line); n++) {
+        screen += line + "\n";
+        if (n % 26 == 0) distinct.insert(std::exchange(screen, {}));
+    }
+    EXPECT_GE(distinct.size(), 3u);
 }
 }  // namespace
