@@ -1,9 +1,11 @@
 #include "config/ini.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "config/tr_state.h"
+#include "core/target.h"
 #include "core/strings.h"
 
 namespace {
@@ -45,7 +47,11 @@ int ini_parse_file(FILE* file, IniHandler handler, void* user) {
     int error = 0;
 
     while (fgets(line, sizeof(line), file)) {
-        lineno++;
+        if (++lineno > INI_MAX_LINES) {
+            // No settings file is this long: something endless stands in its place.
+            errno = EFBIG;
+            return -1;
+        }
         char* start = line;
         if (lineno == 1 && static_cast<unsigned char>(start[0]) == 0xEF &&
             static_cast<unsigned char>(start[1]) == 0xBB && static_cast<unsigned char>(start[2]) == 0xBF)
@@ -81,16 +87,22 @@ int ini_parse_file(FILE* file, IniHandler handler, void* user) {
             }
         }
         if (result != 1 && !error) error = lineno;
-        if (result == -1) break;
+        if (result == -1) return error;
+    }
+    if (ferror(file)) {
+        if (!errno) errno = EIO;
+        return -1;
     }
     return error;
 }
 
 int ini_parse(const char* path, IniHandler handler, void* user) {
-    FILE* file = fopen(path, "r");
+    FILE* file = FS_OpenRead(path);
     if (!file) return -1;
     const int error = ini_parse_file(file, handler, user);
+    const int err = errno;
     fclose(file);
+    errno = err;
     return error;
 }
 
@@ -98,6 +110,8 @@ int CONFIG_IniParse(const char* path, IniHandler handler, void* user) {
     const uint8_t saved = tr_enabled;
     tr_enabled = 0;
     const int result = ini_parse(path, handler, user);
+    const int err = errno;
     tr_enabled = saved;
+    errno = err;
     return result;
 }

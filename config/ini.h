@@ -12,9 +12,15 @@ inline constexpr size_t INI_MAX_SECTION = 50;  // section name, terminator inclu
 // -1 also stops the parse after this line. Strings are valid only during the call.
 using IniHandler = int (*)(void* user, const char* section, const char* name, const char* value);
 
-// -1 if `path` cannot be opened, else as ini_parse_file.
+// A bound far above any real settings file (a full model file has about two
+// thousand lines): reading stops there.
+inline constexpr int INI_MAX_LINES = 50000;
+
+// -1 if `path` cannot be opened as a regular file or read to its end (errno
+// tells why: ENOENT when it does not exist), else as ini_parse_file.
 int ini_parse(const char* path, IniHandler handler, void* user);
-// 0 if every line was accepted, else the number (from 1) of the first line that was not.
+// 0 if every line was accepted, else the number (from 1) of the first line
+// that was not; -1 on a read error or beyond INI_MAX_LINES (errno EFBIG).
 int ini_parse_file(FILE* file, IniHandler handler, void* user);
 // ini_parse with translation switched off; what the rest of the firmware calls.
 int CONFIG_IniParse(const char* path, IniHandler handler, void* user);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "config/dir_list.h"
+#include "config/ini.h"
 #include "config/tr_state.h"
 #include "core/strings.h"
 #include "core/target.h"
@@ -33,14 +34,15 @@ FILE* open_lang_file(int n) {
     if (!CONFIG_FindFile(LANG_DIR, is_lang_file, n, name)) return nullptr;
     char path[sizeof(LANG_DIR) + 1 + sizeof(name)];
     tfp_snprintf(path, sizeof(path), "%s/%s", LANG_DIR, name);
-    return fopen(path, "r");
+    return FS_OpenRead(path);
 }
 
 void load_pairs(FILE* fh) {
     char line[LANG_LINE];
     int count = 0;
     size_t used = 0;
-    while (fgets(line, sizeof(line), fh)) {
+    // Bounded like every settings file: no real language file comes near it.
+    for (int lines = 0; lines < INI_MAX_LINES && fgets(line, sizeof(line), fh); lines++) {
         if (line[0] != ':') continue;
         CLOCK_ResetWatchdog();
         fix_crlf(line + 1);

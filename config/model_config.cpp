@@ -3,9 +3,11 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "config/dir_list.h"
+#include "config/file_report.h"
 #include "config/file_save.h"
 #include "config/ini.h"
 #include "config/language.h"
@@ -35,6 +37,8 @@ constexpr size_t PATH_BUF = 48;
 
 uint32_t crc32;
 bool loaded;  // a model was read: Model holds a real model
+// The model's file exists but could not be read: it is never written over.
+bool unreadable;
 // The model as it was before a template load, restored when the load fails.
 ModelConfig before_template;
 
@@ -93,6 +97,7 @@ const char* CONFIG_ModelPath(char* buf, size_t size, unsigned model_num) {
 void CONFIG_InitModel() {
     crc32 = 0;
     loaded = false;
+    unreadable = false;
     clear_auto_map();
 }
 
@@ -106,7 +111,11 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     PROTOCOL_Load(1);  // protocol "None" until the file names one
     clear_auto_map();
     char path[PATH_BUF];
-    CONFIG_IniParse(CONFIG_ModelPath(path, sizeof(path), model_num), model_ini_handler, nullptr);
+    CONFIG_ModelPath(path, sizeof(path), model_num);
+    // Only a file that does not exist is a new model; one that exists but
+    // cannot be read is reported and kept from being written over.
+    unreadable = CONFIG_IniParse(path, model_ini_handler, nullptr) == -1 && errno != ENOENT;
+    if (unreadable) CONFIG_ReportFileError("Cannot read", path, errno);
     if (!layout_has_elements()) CONFIG_ReadLayout(DEFAULT_LAYOUT_FILE);
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
@@ -115,8 +124,10 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     MIXER_RegisterTrimButtons();
     crc32 = Crc(&Model, sizeof(Model));
     loaded = true;
-    // After the CRC, so a model without a name counts as changed.
+    // After the CRC, so a model without a name counts as changed (but not
+    // one whose file could not be read: nothing of it was changed).
     if (Model.name[0] == '\0') set_default_name(model_num);
+    if (unreadable) crc32 = Crc(&Model, sizeof(Model));
     if (Model.ppm_in_setup >> 6)
         PPMin_Start();
     else
@@ -134,13 +145,23 @@ uint8_t CONFIG_WriteModel(uint8_t model_num) {
 
 uint8_t CONFIG_IsModelChanged() { return Crc(&Model, sizeof(Model)) != crc32 ? 1 : 0; }
 
-void CONFIG_SaveModelIfNeeded() {
-    if (!loaded) return;
+int CONFIG_SaveModelIfNeeded() {
+    if (!loaded) return 1;
     const uint32_t crc = Crc(&Model, sizeof(Model));
-    if (crc == crc32) return;
+    if (crc == crc32) return 1;
+    if (unreadable) {
+        char path[PATH_BUF];
+        CONFIG_ReportFileError("Not saved (it could not be read):",
+                               CONFIG_ModelPath(path, sizeof(path), Transmitter.current_model), 0);
+        return 0;
+    }
     // Only a save that succeeded counts: a failed one is tried again.
-    if (CONFIG_WriteModel(Transmitter.current_model)) crc32 = crc;
+    if (!CONFIG_WriteModel(Transmitter.current_model)) return 0;
+    crc32 = crc;
+    return 1;
 }
+
+uint8_t CONFIG_IsModelUnreadable() { return unreadable ? 1 : 0; }
 
 void CONFIG_ResetModel() {
     const uint8_t current = Transmitter.current_model;

@@ -11,7 +11,9 @@
 
 // ---- loading and saving --------------------------------------------------------
 // Loads model n over the model defaults (a missing file leaves them, with the
-// default layout and the name "Model%d"). Returns 1.
+// default layout and the name "Model%d"). A file that exists but cannot be
+// read is reported on standard error, leaves the defaults unchanged-marked
+// and is never written over. Returns 1.
 uint8_t CONFIG_ReadModel(uint8_t model_num);
 // Writes Model as model n's file. 1 on success; 0 when it cannot be written
 // (the old file then stays whole).
@@ -20,8 +22,11 @@ uint8_t CONFIG_WriteModel(uint8_t model_num);
 uint8_t CONFIG_IsModelChanged();
 // Saves the current model when it changed. Does nothing before a model was
 // loaded (USB mode), so no default model overwrites a file. A failed save
-// stays pending and is tried again.
-void CONFIG_SaveModelIfNeeded();
+// stays pending and is tried again. 1 when saved or nothing needed saving; 0
+// when the save failed or the model's file could not be read (reported).
+int CONFIG_SaveModelIfNeeded();
+// Whether the current model's file exists but could not be read.
+uint8_t CONFIG_IsModelUnreadable();
 // Stops the protocol and reads models/default.ini as the current model, which
 // keeps its number and gets the name "Model%d".
 void CONFIG_ResetModel();

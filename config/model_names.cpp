@@ -89,14 +89,13 @@ int parse_number_list(const char* text, int32_t* out, int max, const char** rest
     const char* p = text;
     while (count < max) {
         int64_t value = 0;
-        bool negative = false, digits = false;
+        bool negative = false;
         const char* start = p;
         while (*p && *p != ',') {
             if (*p >= '0' && *p <= '9') {
                 // Saturate: a long run of digits must not overflow.
                 if (value < INT32_MAX) value = value * 10 + (*p - '0');
                 if (value > INT32_MAX) value = INT32_MAX;
-                digits = true;
             } else if (*p == '-') {
                 negative = true;
             } else {
@@ -104,7 +103,9 @@ int parse_number_list(const char* text, int32_t* out, int max, const char** rest
             }
             p++;
         }
-        if (!digits && !negative && p == start) break;  // nothing of a number here
+        // An empty element between two commas reads 0; anything else that is no
+        // number (the end of the text included) ends the list.
+        if (p == start && *p != ',') break;
         out[count++] = static_cast<int32_t>(negative ? -value : value);
         if (*p != ',') break;
         p++;

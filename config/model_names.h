@@ -40,7 +40,8 @@ uint8_t get_abbrev_switch(const char* name);
 uint8_t get_button(const char* name);
 
 // A comma-separated list of numbers: digits accumulate, a "-" anywhere in an
-// element makes it negative, any other character ends the list. Reads at most
+// element makes it negative, an empty element ("10,,20") reads 0, any other
+// character ends the list. Reads at most
 // `max` elements into `out` (elements not reached keep their values); returns
 // how many were read and, in *rest, where the list stopped.
 int parse_number_list(const char* text, int32_t* out, int max, const char** rest = nullptr);

@@ -97,9 +97,10 @@ int radio(const char* name, const char* value) {
         return 1;
     }
     if (is(name, "num_channels")) {
+        // Clamped, not refused: a refused line would leave 0 channels, and the
+        // protocol's own maximum is applied when it starts.
         const int32_t n = num(value);
-        if (n < 0 || n > NUM_OUT_CHANNELS) return 0;
-        Model.num_channels = static_cast<uint8_t>(n);
+        Model.num_channels = static_cast<uint8_t>(n < 0 ? 0 : n > NUM_OUT_CHANNELS ? NUM_OUT_CHANNELS : n);
         return 1;
     }
     if (is(name, "fixed_id")) return Model.fixed_id = num(value), 1;
@@ -225,9 +226,8 @@ int ppm_in(const char* name, const char* value) {
         return 1;
     }
     if (is(name, "num_channels")) {
-        const int32_t n = num(value);
-        if (n < 0 || n > PPMIN_COUNT_MASK) return 0;  // would reach the mode bits
-        Model.ppm_in_setup |= static_cast<uint8_t>(n);
+        // Masked so that a large count cannot reach the mode bits.
+        Model.ppm_in_setup |= static_cast<uint8_t>(num(value) & PPMIN_COUNT_MASK);
         return 1;
     }
     if (is(name, "centerpw")) return Model.centerpw = static_cast<uint16_t>(num(value)), 1;

@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "config/file_report.h"
 #include "config/file_save.h"
 #include "config/hardware.h"
 #include "config/ini.h"
@@ -50,6 +52,7 @@ constexpr const char* TELEM_LENGTH_VAL[] = {"meters", "feet"};
 
 uint32_t crc32;
 bool loaded;  // CONFIG_LoadTx has run: the record holds real settings
+bool unreadable;  // tx.ini exists but could not be read: never written over
 
 // The top-level keys, in file order, and how to store each.
 enum class Width { U8, U16, I32 };
@@ -223,6 +226,7 @@ void write_tx(FILE* fh, void*) {
 void CONFIG_InitTx() {
     crc32 = 0;
     loaded = false;
+    unreadable = false;
 }
 
 int CONFIG_LoadTx() {
@@ -230,6 +234,8 @@ int CONFIG_LoadTx() {
     MCU_InitModules();
     CONFIG_LoadHardware();
     const int result = CONFIG_IniParse(TX_FILE, tx_ini_handler, nullptr);
+    unreadable = result == -1 && errno != ENOENT;
+    if (unreadable) CONFIG_ReportFileError("Cannot read", TX_FILE, errno);
     // Model 0 is models/default.ini, which only a reset reads: never the model in use.
     if (Transmitter.current_model == 0) Transmitter.current_model = 1;
     crc32 = Crc(&Transmitter, sizeof(Transmitter));
@@ -242,9 +248,15 @@ int CONFIG_WriteTx() {
     return CONFIG_SaveFile(TX_FILE, write_tx, nullptr);
 }
 
-void CONFIG_SaveTxIfNeeded() {
-    if (!loaded) return;
+int CONFIG_SaveTxIfNeeded() {
+    if (!loaded) return 1;
     const uint32_t crc = Crc(&Transmitter, sizeof(Transmitter));
-    if (crc == crc32) return;
-    if (CONFIG_WriteTx()) crc32 = crc;
+    if (crc == crc32) return 1;
+    if (unreadable) {
+        CONFIG_ReportFileError("Not saved (it could not be read):", TX_FILE, 0);
+        return 0;
+    }
+    if (!CONFIG_WriteTx()) return 0;
+    crc32 = crc;
+    return 1;
 }

@@ -7,8 +7,10 @@
 int CONFIG_LoadTx();
 // Writes tx.ini when the record changed since it was loaded or last saved.
 // Does nothing before CONFIG_LoadTx (USB mode), so no zeroed file is written.
-// A failed save keeps the old CRC, so the next call tries again.
-void CONFIG_SaveTxIfNeeded();
+// A failed save keeps the old CRC, so the next call tries again. A tx.ini
+// that exists but could not be read is never written over. 1 when saved or
+// nothing needed saving, 0 when the settings could not be saved (reported).
+int CONFIG_SaveTxIfNeeded();
 // Writes tx.ini in full. 1 on success, 0 when it cannot be written (the old
 // file then stays whole).
 int CONFIG_WriteTx();

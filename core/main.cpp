@@ -50,6 +50,13 @@ void Init() {
     PPMin_TIM_Init();
 }
 
+int MAIN_SaveBeforePowerOff() {
+    PAGE_Test();  // ends a range test so the model's own power is saved
+    const int model = CONFIG_SaveModelIfNeeded();
+    const int tx = CONFIG_SaveTxIfNeeded();
+    return model && tx;
+}
+
 void medium_priority_cb() { MIXER_CalcChannels(); }
 
 void TOUCH_Handler() {}
@@ -81,17 +88,14 @@ void EventLoop() {
     if (PWR_CheckPowerSwitch()) {
         // In the critical-battery state the battery watch has already saved
         // and write-protected the flash.
-        if (!(BATTERY_Check() & 0x01)) {
-            PAGE_Test();  // ends a range test so the normal power is saved
-            CONFIG_SaveModelIfNeeded();
-            CONFIG_SaveTxIfNeeded();
-        }
+        const int saved = (BATTERY_Check() & 0x01) ? 1 : MAIN_SaveBeforePowerOff();
         if (Transmitter.music_shutdown) {
             MUSIC_Play(MUSIC_SHUTDOWN);
             const uint32_t start = CLOCK_getms();
             while (!CLOCK_Reached(CLOCK_getms(), start + 700)) CLOCK_WaitForTick();
         }
-        PWR_Shutdown();
+        // A lost change is not a clean shutdown: the status says so.
+        PWR_Shutdown(saved ? 0 : 1);
     }
     BUTTON_Handler();
     TOUCH_Handler();

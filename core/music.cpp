@@ -96,13 +96,16 @@ void MUSIC_Play(Music music) {
     if (music >= MUSIC_TOTAL) return;
     Tune& t = tunes[current.load() ^ 1];
     t.num_notes = 0;
-    t.next_note.store(1);
+    t.next_note.store(0);
     t.Volume = static_cast<uint8_t>(tx_volume() * 10);
     ParseState state{sections[music], &t};
     if (CONFIG_IniParse(SOUND_FILE, ini_handler, &state) != 0 || t.num_notes == 0) return;
     current.store(static_cast<uint8_t>(&t - tunes));
-    set_tone(t, t.Notes[0]);
-    SOUND_Start(t.Notes[0].duration * 10u, next_note_cb);
+    // A silent start of no length, whose `next` sets the first note's tone on
+    // the buzzer's side: a tone set here could be replaced by a beep from the
+    // tick before the start, and the first note would sound at its pitch.
+    SOUND_SetFrequency(0, t.Volume);
+    SOUND_Start(0, next_note_cb);
 }
 
 uint16_t next_note_cb() {

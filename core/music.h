@@ -64,5 +64,6 @@ uint16_t MUSIC_NoteFrequency(unsigned index);
 const Tune& MUSIC_CurrentTune();
 
 // The buzzer's `next`: the duration in ms of the next note after setting its
-// tone, 0 at the end of the tune. Runs on the audio thread.
+// tone, 0 at the end of the tune; its first call gives the tune's first note.
+// Runs on the audio thread.
 uint16_t next_note_cb();

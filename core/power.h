@@ -23,8 +23,8 @@ struct PowerActions {
     unsigned (*read_voltage)();  // mV
     void (*play)(Music music);
     void (*end_range_test)();
-    void (*save_model)();
-    void (*save_tx)();
+    int (*save_model)();  // 1 saved or nothing to save, 0 failed
+    int (*save_tx)();
     void (*flash_write_enable)(unsigned on);
     void (*show_low_batt_dialog)();
     void (*backlight)(unsigned level);

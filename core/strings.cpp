@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/target.h"
+
 char tempstring[TEMPSTRING_SIZE];
 
 #if !TX_LIBC_HAS_STRLCPY
@@ -32,7 +34,8 @@ int32_t exact_atoi(const char* text) {
 }
 
 int fexists(const char* path) {
-    FILE* fh = fopen(path, "r");
+    // Without blocking: a FIFO in an icon's place must not stop the screen.
+    FILE* fh = FS_OpenRead(path);
     if (!fh) return 0;
     fclose(fh);
     return 1;

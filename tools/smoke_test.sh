@@ -5,7 +5,7 @@
 # see an input read-out move, take a screenshot, power off with the apostrophe
 # key, check the exit status. Then the close question, twice: "Exit" (Return)
 # writes nothing, "Save & Exit" (Escape) writes the changed model.
-#   tools/smoke_test.sh BUILD/txemu
+#   tools/smoke_test.sh BUILD/txemu [BUILD/window_tool]
 # With SMOKE_SCREENSHOT=FILE.png the window's screenshot is kept there.
 set -u
 exe=$(realpath "$1")
@@ -31,17 +31,23 @@ mkdir -p "$work/filesystem" "$work/headless/filesystem"
 cp -r "$src/filesystem/vevid12a-DOR" "$work/filesystem/"
 cp -r "$src/filesystem/vevid12a-DOR" "$work/headless/filesystem/"
 
-# Reads the window's pixels and closes it (built with the libraries the
-# emulator uses).
-grab="$work/window_tool"
-${CXX:-c++} -O1 -o "$grab" "$src/tools/window_tool.cpp" -lX11 -lpng || fail "cannot build window_tool"
+# Reads the window's pixels and closes it: built with the project (the
+# window_tool target), or given as the second argument.
+grab=$(realpath "${2:-$(dirname "$exe")/window_tool}")
+[ -x "$grab" ] || fail "no window_tool at $grab"
 
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number when it accepts clients;
+# -noreset keeps it from resetting when the last client (a probe) leaves.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start on $display"
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && grep -q '^[0-9][0-9]*$' "$work/display" && break
+  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended before it was ready"
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not report its display"
+export DISPLAY=":$(head -1 "$work/display")"
+xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 
 # A sanitizer build: the window system's own libraries keep caches to exit
 # (font configuration, X and sound set-up); only leaks of ours count.
@@ -185,4 +191,27 @@ start
 hold_trim
 close_with Escape
 [ -s "$model" ] || fail "\"Save & Exit\" on the close question did not write the model"
-echo "smoke: window 716x328, display as txemu-headless, keys taken, power-off exit 0, close question saves or not"
+# Closing the window during a range test saves the model with its own power,
+# as power-off does, not the test's 100uW.
+# The shipped DEVO model at 150mW, without its name: a model without a name
+# counts as changed, so closing saves it.
+sed '/^name=/d' "$src/filesystem/vevid12a-DOR/models/model1.ini" >"$model"
+grep -q '^tx_power=150mW$' "$model" || fail "the shipped model1.ini is no longer at 150mW"
+start
+# Past the welcome screen (the runner's first screen above) to the main page.
+for _ in $(seq 100); do
+  "$grab" same "$wid" 0 47 396 234 "$work/headless.png" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+# Each key held a while, so the firmware's button scan sees every press.
+for k in Return Down Return Down Down Down Return Return; do
+  xdotool keydown --window "$wid" "$k" >/dev/null 2>&1
+  sleep 0.2
+  xdotool keyup --window "$wid" "$k" >/dev/null 2>&1
+  sleep 0.5
+done
+close_with Escape
+grep -q "^tx_power=150mW$" "$model" || fail "closing during the range test saved: $(grep tx_power "$model")"
+echo "smoke: window 716x328, display as txemu-headless, keys taken, power-off exit 0, close question saves or not, range test ended before saving"

@@ -3,7 +3,7 @@
 //   window_tool same WINDOW X Y W H REF.png   exit 0 if the area equals REF
 //   window_tool close WINDOW                  asks the window to close, as a
 //                                             window manager's close button does
-// Built by tools/smoke_test.sh with the compiler and libraries the build uses.
+// Built as the window_tool target; it writes PNGs with the emulator's writer.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "emulator/common/png_write.h"
 
 namespace {
 struct Image {
@@ -55,15 +57,7 @@ bool read_png(const char* path, Image& out) {
     return png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
 }
 
-bool write_png(const char* path, const Image& in) {
-    png_image img;
-    memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = in.w;
-    img.height = in.h;
-    img.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&img, path, 0, in.rgb.data(), 0, nullptr) != 0;
-}
+bool write_png(const char* path, const Image& in) { return PNG_WriteRgb(path, in.rgb.data(), in.w, in.h) != 0; }
 
 bool ask_to_close(unsigned long window) {
     Display* d = XOpenDisplay(nullptr);

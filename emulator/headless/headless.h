@@ -22,3 +22,11 @@ void HEADLESS_SetIdle(HeadlessIdle idle);
 using HeadlessExit = void (*)(int status);
 void HEADLESS_SetExit(HeadlessExit on_exit);
 [[noreturn]] void HEADLESS_Exit(int status);
+
+// The buzzer: the same tone generator as the window's, rendered only by tests.
+class ToneGenerator;
+ToneGenerator& HEADLESS_Tone();
+// Called after every SOUND_SetFrequency (a test's stand-in for a tick that
+// comes at that moment); nullptr for none.
+using HeadlessSoundHook = void (*)();
+void HEADLESS_SetSoundHook(HeadlessSoundHook hook);

@@ -3,6 +3,7 @@
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/tone.h"
 #include "emulator/headless/headless.h"
 
 namespace {
@@ -13,6 +14,8 @@ bool clock_running;
 bool in_tick;
 HeadlessIdle idle_hook;
 HeadlessExit exit_hook;
+ToneGenerator tone;
+HeadlessSoundHook sound_hook;
 
 void run_tick() {
     in_tick = true;
@@ -34,6 +37,7 @@ void HEADLESS_Reset(uint32_t start_ms) {
     in_tick = false;
     CLOCK_ResetState();
     EMU_ResetInputs();
+    tone.reset();
 }
 
 void HEADLESS_Advance(uint32_t ms) {
@@ -78,11 +82,17 @@ void PWR_Sleep() {
 
 int PWR_CheckPowerSwitch() { return EMU_PowerDown() ? 1 : 0; }
 
-void PWR_Shutdown() { HEADLESS_Exit(0); }
+void PWR_Shutdown(int status) { HEADLESS_Exit(status); }
 
-// No sound device: the buzzer is silent.
+// No sound device: the buzzer's tone generator runs only when a test renders it.
 void SOUND_Init() {}
-void SOUND_SetFrequency(unsigned, unsigned) {}
-void SOUND_Start(unsigned, uint16_t (*)()) {}
-void SOUND_StartWithoutVibrating(unsigned, uint16_t (*)()) {}
-void SOUND_Stop() {}
+void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
+    tone.set_frequency(frequency, volume);
+    if (sound_hook) sound_hook();
+}
+void SOUND_Start(unsigned msec, uint16_t (*next_note_cb)()) { tone.start(msec, next_note_cb); }
+void SOUND_StartWithoutVibrating(unsigned msec, uint16_t (*next_note_cb)()) { tone.start(msec, next_note_cb); }
+void SOUND_Stop() { tone.stop(); }
+
+ToneGenerator& HEADLESS_Tone() { return tone; }
+void HEADLESS_SetSoundHook(HeadlessSoundHook hook) { sound_hook = hook; }

@@ -1,9 +1,11 @@
 #include "emulator/headless/script.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 
+#include "core/main.h"
 #include "core/target.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/spi_bus.h"
@@ -14,8 +16,13 @@ namespace {
 using Kind = ScriptCommand::Kind;
 
 // After a press is released the firmware runs this long before the next
-// command, so that two presses in a row are seen as two.
+// command, so that two presses in a row are seen as two; and on until the
+// display has been refreshed after the release, so that what the release did
+// (a row that opens on release) is on the screen the next command reads.
 constexpr uint32_t RELEASE_SETTLE_MS = 20;
+constexpr uint8_t REFRESH_BIT = 1u << LOW_PRIORITY;
+// Where no 100 ms work runs (USB mode) the wait for it ends after this long.
+constexpr uint32_t REFRESH_WAIT_LIMIT_MS = 250;
 // A firmware that has not shut down this long after "power off" is stuck.
 constexpr uint32_t POWER_OFF_LIMIT_MS = 600000;
 
@@ -23,6 +30,11 @@ std::vector<ScriptCommand> commands;
 size_t pc;
 uint32_t budget;
 int pending_release = -1;
+// A release waits for the display: the 100 ms work (which ends with the
+// screen refresh) must have run in a pass after the release was made.
+bool awaiting_refresh;
+bool refresh_due;  // the tick had asked for the 100 ms work when we last advanced
+uint32_t refresh_wait;  // ms waited for it so far
 bool powering_off;
 std::string base;
 FILE* out_stream;
@@ -53,6 +65,17 @@ std::string join(const std::vector<std::string>& w, size_t from, size_t to) {
     return s;
 }
 
+// Output that cannot be written (a full disk, a closed pipe) is a failure of
+// the run, never a silent loss: a message and exit status 2.
+[[noreturn]] void output_lost(const char* what) {
+    fprintf(stderr, "txemu-headless: cannot write %s: %s\n", what, strerror(errno ? errno : EIO));
+    std::_Exit(2);
+}
+
+void check_output(FILE* f, const char* what) {
+    if (ferror(f)) output_lost(what);
+}
+
 void trace_line(const SpiTransaction& t, void*) {
     if (!trace_file) return;
     fprintf(trace_file, "%u %s >", t.time_ms, SPIBUS_ChipName(t.chip));
@@ -60,12 +83,21 @@ void trace_line(const SpiTransaction& t, void*) {
     fprintf(trace_file, " <");
     for (int i = 0; i < t.len; i++) fprintf(trace_file, " %02X", t.in[i]);
     fputc('\n', trace_file);
+    check_output(trace_file, "the trace file");
 }
 
-void close_outputs() {
-    if (trace_file) fclose(trace_file);
+void close_trace() {
+    if (!trace_file) return;
+    FILE* f = trace_file;
     trace_file = nullptr;
-    fflush(out_stream);
+    const bool ok = !ferror(f) && fflush(f) == 0;
+    if (fclose(f) != 0 || !ok) output_lost("the trace file");
+}
+
+// Flushes and closes everything written; a failure ends the run with 2.
+void close_outputs() {
+    close_trace();
+    if (fflush(out_stream) != 0 || ferror(out_stream)) output_lost("the standard output");
 }
 
 [[noreturn]] void fail(int line, const char* what) {
@@ -83,23 +115,28 @@ void execute(const ScriptCommand& c) {
         budget = c.value;
         break;
     case Kind::Hold: EMU_SetButton(c.target, true); break;
-    case Kind::Release: EMU_SetButton(c.target, false); break;
+    case Kind::Release:
+        EMU_SetButton(c.target, false);
+        awaiting_refresh = true;
+        break;
     case Kind::Input: EMU_SetAnalog(c.target, c.value); break;
     case Kind::Switch: EMU_SetSwitch(static_cast<EmuSwitch>(c.target), c.value); break;
     case Kind::Channels:
         for (int i = 0; i < NUM_OUT_CHANNELS; i++) fprintf(out_stream, i ? " %d" : "%d", Channels[i]);
         fputc('\n', out_stream);
+        check_output(out_stream, "the standard output");
         break;
     case Kind::Screen:
         if (!screen_text) fail(c.line, "screen: this build has no display");
         screen_text(out_stream);
+        check_output(out_stream, "the standard output");
         break;
     case Kind::Screenshot:
         if (!screenshot) fail(c.line, "screenshot: this build has no display");
         if (!screenshot(resolve(c.path).c_str())) fail(c.line, "screenshot: cannot write the file");
         break;
     case Kind::Trace:
-        if (trace_file) fclose(trace_file);
+        close_trace();
         trace_file = fopen(resolve(c.path).c_str(), "a");
         if (!trace_file) fail(c.line, "trace: cannot open the file");
         SPIBUS_SetHook(trace_line, nullptr);
@@ -113,10 +150,17 @@ void execute(const ScriptCommand& c) {
 }
 
 void script_idle() {
-    while (budget == 0) {
+    // The firmware has just run a pass (or none): a 100 ms request that was
+    // pending when time last moved and is now cleared has been served.
+    if (awaiting_refresh && ((refresh_due && !(priority_ready.load() & REFRESH_BIT)) ||
+                             ++refresh_wait > REFRESH_WAIT_LIMIT_MS))
+        awaiting_refresh = false;
+    if (!awaiting_refresh) refresh_wait = 0;
+    while (budget == 0 && !awaiting_refresh) {
         if (pending_release >= 0) {
             EMU_SetButton(pending_release, false);
             pending_release = -1;
+            awaiting_refresh = true;
             budget = RELEASE_SETTLE_MS;
             break;
         }
@@ -132,22 +176,38 @@ void script_idle() {
         }
         execute(commands[pc++]);
     }
-    budget--;
+    if (budget) budget--;
     HEADLESS_Advance(1);
+    refresh_due = (priority_ready.load() & REFRESH_BIT) != 0;
 }
 
 void on_exit(int) { close_outputs(); }
 }  // namespace
 
 bool SCRIPT_Parse(FILE* in, std::vector<ScriptCommand>& out, std::string& error) {
-    char buf[1024];
     int line = 0;
-    std::string pending;
-    while (fgets(buf, sizeof buf, in)) {
+    std::string text;
+    for (;;) {
+        // By character, so a NUL byte is seen as what it is.
+        text.clear();
+        int ch;
+        while ((ch = getc(in)) != EOF && ch != '\n')
+            if (text.size() <= SCRIPT_MAX_LINE) text += static_cast<char>(ch);
+        if (ch == EOF && ferror(in)) {
+            error = "cannot read the script: " + std::string(strerror(errno ? errno : EIO));
+            return false;
+        }
+        if (ch == EOF && text.empty()) break;
         line++;
-        std::string text = buf;
-        if (!text.empty() && text.back() != '\n' && !feof(in)) {
-            error = "line " + std::to_string(line) + ": line too long";
+        if (line == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // a byte-order mark
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.size() > SCRIPT_MAX_LINE) {
+            error = "line " + std::to_string(line) + ": line too long (at most " +
+                    std::to_string(SCRIPT_MAX_LINE) + " characters)";
+            return false;
+        }
+        if (text.find('\0') != std::string::npos) {
+            error = "line " + std::to_string(line) + ": a NUL byte in the line";
             return false;
         }
         const size_t hash = text.find('#');
@@ -209,6 +269,9 @@ void SCRIPT_Install(std::vector<ScriptCommand> cmds, const std::string& base_dir
     pc = 0;
     budget = 0;
     pending_release = -1;
+    awaiting_refresh = false;
+    refresh_due = false;
+    refresh_wait = 0;
     powering_off = false;
     base = base_dir;
     out_stream = out;

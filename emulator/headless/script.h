@@ -15,8 +15,12 @@ struct ScriptCommand {
     std::string path;
 };
 
-// Parses the whole script; on the first bad line returns false and sets
-// `error` to a message naming it.
+// The longest line a script may hold, without its line end.
+inline constexpr size_t SCRIPT_MAX_LINE = 1000;
+
+// Parses the whole script; on the first bad line (too long, a NUL byte, a bad
+// command) or a read error returns false and sets `error` to a message naming
+// it. A UTF-8 byte-order mark before the first line is skipped.
 bool SCRIPT_Parse(FILE* in, std::vector<ScriptCommand>& out, std::string& error);
 
 // Makes the runner feed `cmds` to the firmware. Relative paths in the script

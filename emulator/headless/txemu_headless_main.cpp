@@ -1,5 +1,8 @@
 // txemu-headless: runs the unchanged firmware on the virtual clock from a
 // script (a file given as argument, or standard input).
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +37,13 @@ int main(int argc, char** argv) {
     if (script_path && strcmp(script_path, "-") != 0) {
         in = fopen(script_path, "r");
         if (!in) {
-            fprintf(stderr, "txemu-headless: cannot open %s\n", script_path);
+            fprintf(stderr, "txemu-headless: cannot open %s: %s\n", script_path, strerror(errno));
+            return 2;
+        }
+        // A directory opens, and then reads as an empty script.
+        struct stat st;
+        if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "txemu-headless: %s is a directory, not a script\n", script_path);
             return 2;
         }
     }

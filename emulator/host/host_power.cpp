@@ -41,8 +41,8 @@ void PWR_Sleep() {
     }
 }
 
-void PWR_Shutdown() {
+void PWR_Shutdown(int status) {
     HOSTCLOCK_Stop();
     HOSTAUDIO_Close();
-    std::exit(0);
+    std::exit(status);
 }

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "config/file_report.h"
 #include "config/language.h"
-#include "config/model_config.h"
-#include "config/tx_settings.h"
+#include "core/main.h"
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/display.h"
@@ -76,11 +76,16 @@ mywin* main_window;
 void close_window(Fl_Widget*, void*) {
     char save_label[64];
     snprintf(save_label, sizeof save_label, "%s && %s\n", _tr("Save"), _tr("Exit"));
-    if (fl_choice(" ", save_label, _tr("Exit"), nullptr) == 0) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
+    // A failed save keeps the question up with the reason, so the change is
+    // not lost unseen: the user may try again or choose "Exit" anyway.
+    char message[200] = " ";
+    bool failed = false;
+    for (;;) {
+        if (fl_choice("%s", save_label, _tr("Exit"), nullptr, message) != 0) PWR_Shutdown(failed ? 1 : 0);
+        if (MAIN_SaveBeforePowerOff()) PWR_Shutdown(0);
+        failed = true;
+        snprintf(message, sizeof message, "%s", CONFIG_LastFileError());
     }
-    PWR_Shutdown();
 }
 }  // namespace
 

@@ -329,6 +329,16 @@ TEST_F(ModelFile, ReaderRules) {
              const int8_t* p = Model.mixers[0].curve.points;
              return p[0] == 10 && p[1] == -20 && p[2] == 3 && p[3] == 0;
          }},
+        {"an empty point reads 0 and the list goes on", "[mixer]\nsrc=AIL\npoints=1,2,3,4\npoints=10,,20\n", 0,
+         [] {
+             const int8_t* p = Model.mixers[0].curve.points;
+             return p[0] == 10 && p[1] == 0 && p[2] == 20 && p[3] == 4;
+         }},
+        {"empty trim values read 0", "[trim1]\nsrc=AIL\nvalue=1,2,3,4,5,6\nvalue=,7,,8\n", 0,
+         [] {
+             const int8_t* v = Model.trims[0].value;
+             return v[0] == 0 && v[1] == 7 && v[2] == 0 && v[3] == 8 && v[4] == 5;
+         }},
         {"points clamp to 8 bits", "[mixer]\nsrc=AIL\npoints=300,-300,99999999999999999999\n", 0,
          [] {
              const int8_t* p = Model.mixers[0].curve.points;
@@ -346,8 +356,10 @@ TEST_F(ModelFile, ReaderRules) {
         {"long digit strings do not overflow",
          "permanent_timer=99999999999999999999\n[radio]\nfixed_id=-99999999999999\n", 0,
          [] { return Model.permanent_timer == INT32_MAX && Model.fixed_id == INT32_MIN; }},
-        {"num_channels above 16 is refused", "[radio]\nnum_channels=12\nnum_channels=17\nnum_channels=-1\n",
-         3, [] { return Model.num_channels == 12; }},
+        {"num_channels above 16 is clamped", "[radio]\nnum_channels=12\nnum_channels=40\n", 0,
+         [] { return Model.num_channels == 16; }},
+        {"a negative num_channels is 0", "[radio]\nnum_channels=12\nnum_channels=-1\n", 0,
+         [] { return Model.num_channels == 0; }},
         {"unknown protocol and power are ignored", "[radio]\nprotocol=Carrier pigeon\ntx_power=1W\n", 0,
          [] { return Model.protocol == 0 && Model.tx_power == TXPOWER_150mW; }},
         {"unknown radio key", "[radio]\nfrequency=2400\n", 2, [] { return true; }},
@@ -365,8 +377,8 @@ TEST_F(ModelFile, ReaderRules) {
         {"ppm map before a mode is a source", "[ppm-in]\nmap1=Ch3\nmode=channel\nmap2=Ch3\nmap3=AIL\n", 0,
          [] { return Model.ppm_map[0] == 25 && Model.ppm_map[1] == 2 && Model.ppm_map[2] == -1; }},
         {"ppm map numbers 1 to 8", "[ppm-in]\nmap0=Ch1\nmap9=Ch1\n", 2, [] { return true; }},
-        {"ppm count is kept from the mode bits", "[ppm-in]\nmode=stick\nnum_channels=64\nnum_channels=5\n", 3,
-         [] { return Model.ppm_in_setup == ((PPM_IN_TRAIN2 << 6) | 5); }},
+        {"ppm count is masked from the mode bits", "[ppm-in]\nmode=stick\nnum_channels=70\n", 0,
+         [] { return Model.ppm_in_setup == ((PPM_IN_TRAIN2 << 6) | 6); }},
         {"trim switch", "[trim1]\nsrc=AIL\nswitch=FMODE\n[trim2]\nsrc=AIL\nswitch=Ch3\n", 0,
          [] { return Model.trims[0].sw == 20 && Model.trims[1].sw == 25; }},
         {"any source and an inverted switch as a trim switch",
@@ -449,6 +461,15 @@ TEST_F(ModelFile, InvertedSwitchesSetOnTheScreensSurviveASave) {
     CONFIG_ReadModel(5);
     EXPECT_EQ(memcmp(&trim, &Model.trims[1], sizeof(trim)), 0);
     EXPECT_FALSE(CONFIG_IsModelChanged());
+}
+
+TEST_F(ModelFile, OutOfRangeCountsAndEmptyPointsSurviveARoundTrip) {
+    const std::string out = round_trip(
+        "name=Counts\n[radio]\nprotocol=DEVO\nnum_channels=40\n[ppm-in]\nmode=stick\nnum_channels=70\n"
+        "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=3point\npoints=10,,20\n");
+    EXPECT_NE(out.find("num_channels=16\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("[ppm-in]\nmode=stick\nnum_channels=6\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("points=10,0,20\n"), std::string::npos) << out;
 }
 
 TEST_F(ModelFile, The28thElementIsIgnored) {

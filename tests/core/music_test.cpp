@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "core/target.h"
+#include "emulator/common/tone.h"
+#include "emulator/headless/headless.h"
 #include "model/records.h"
 
 namespace fs = std::filesystem;
@@ -37,13 +40,12 @@ protected:
     }
     void write(const std::string& text) { std::ofstream(root / "media/sound.ini") << text; }
 
-    // The notes of the tune published last, as the buzzer gets them: the
-    // first from MUSIC_Play, the rest from next_note_cb until it gives 0.
+    // The notes of the tune published last, as the buzzer gets them from
+    // next_note_cb until it gives 0.
     static std::vector<Played> notes() {
         const Tune& t = MUSIC_CurrentTune();
         std::vector<Played> v;
         if (t.num_notes == 0) return v;
-        v.push_back({MUSIC_NoteFrequency(t.Notes[0].note), static_cast<uint16_t>(t.Notes[0].duration * 10)});
         for (int guard = 0; guard < 200; guard++) {
             const uint16_t ms = next_note_cb();
             if (ms == 0) break;
@@ -201,16 +203,44 @@ TEST_F(MusicTest, NewTuneReplacesOneThatPlays) {
     MUSIC_Play(MUSIC_ALARM1);
     next_note_cb();
     next_note_cb();
-    next_note_cb();  // four notes of five played
+    next_note_cb();  // three notes of five played
     MUSIC_Play(MUSIC_ALARM2);
     // The short tune starts from its beginning and ends after its one note,
     // whatever the long one had reached.
     EXPECT_EQ(MUSIC_CurrentTune().num_notes, 1);
+    EXPECT_EQ(next_note_cb(), 50);
     EXPECT_EQ(next_note_cb(), 0);
     EXPECT_EQ(next_note_cb(), 0);
     // A new event with nothing to play leaves the last tune as it was.
     MUSIC_Play(MUSIC_ALARM3);
     EXPECT_EQ(MUSIC_CurrentTune().num_notes, 1);
+}
+
+// A beep from the tick (a mixer line or a trim) may come between any two
+// steps of MUSIC_Play: the tune's first note must still sound at its pitch.
+TEST_F(MusicTest, ABeepDuringTheStartDoesNotTakeTheFirstNotesPitch) {
+    write("[alarm1]\nc1=200\na0=100\n");
+    HEADLESS_Reset(0);
+    ToneGenerator& tone = HEADLESS_Tone();
+    static int beeps;
+    beeps = 0;
+    HEADLESS_SetSoundHook([] {
+        if (beeps++) return;  // the beep's own tone setting calls the hook too
+        SOUND_SetFrequency(3951, 100);
+        SOUND_StartWithoutVibrating(100, nullptr);
+    });
+    MUSIC_Play(MUSIC_ALARM1);
+    HEADLESS_SetSoundHook(nullptr);
+    ASSERT_GE(beeps, 1) << "the beep never came";
+    std::vector<float> frames(2 * 64);
+    tone.render(frames.data(), 64);
+    EXPECT_TRUE(tone.playing());
+    EXPECT_EQ(tone.table_size(), TONE_SAMPLE_RATE / 523) << "the first note plays at c1";
+    // It lasts its own 200 ms, then the second note follows.
+    EXPECT_EQ(tone.samples_left(), ToneGenerator::samples_of(200) - 63);
+    std::vector<float> rest(2 * ToneGenerator::samples_of(200));
+    tone.render(rest.data(), ToneGenerator::samples_of(200) - 63);
+    EXPECT_EQ(tone.table_size(), TONE_SAMPLE_RATE / 440);
 }
 
 TEST_F(MusicTest, ShippedSoundFileHasATunePerEvent) {

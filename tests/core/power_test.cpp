@@ -20,8 +20,14 @@ constexpr PowerActions test_actions = {
     [] { return voltage; },
     [](Music m) { log_.push_back(m == MUSIC_BATT_ALARM ? "tune" : "other tune"); },
     [] { log_.push_back("end range test"); },
-    [] { log_.push_back("save model"); },
-    [] { log_.push_back("save tx"); },
+    [] {
+        log_.push_back("save model");
+        return 1;
+    },
+    [] {
+        log_.push_back("save tx");
+        return 1;
+    },
     [](unsigned on) { log_.push_back(on ? "writes on" : "writes off"); },
     [] { log_.push_back("dialog"); },
     [](unsigned level) { backlight.push_back(level); },

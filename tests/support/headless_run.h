@@ -61,14 +61,23 @@ struct RunResult {
     std::string err;  // its standard error
 };
 
-// Runs txemu-headless in `where` (default: the copy's root) on `script`.
-inline RunResult RunHeadless(const FileSystemCopy& files, const std::string& script,
-                             const fs::path& where = {}) {
+// How a run is started besides its script.
+struct RunOptions {
+    fs::path where;           // the directory to start in; default the copy's root
+    std::string prefix;       // shell words before the runner (a limit, another user)
+    std::string stdout_to;    // a file for standard output instead of the pipe
+    std::string script_path;  // the script argument instead of the script file
+};
+
+// Runs txemu-headless on `script` (written to a file in the copy's root).
+inline RunResult RunHeadless(const FileSystemCopy& files, const std::string& script, const RunOptions& o) {
     const fs::path script_file = files.root() / "script.txt";
     const fs::path err_file = files.root() / "stderr.txt";
-    std::ofstream(script_file) << script;
-    const std::string cmd = "cd " + (where.empty() ? files.root() : where).string() + " && " +
-                            TX_HEADLESS_BIN + " " + script_file.string() + " 2>" + err_file.string();
+    std::ofstream(script_file, std::ios::binary) << script;
+    const std::string cmd = "cd " + (o.where.empty() ? files.root() : o.where).string() + " && " + o.prefix +
+                            " " + TX_HEADLESS_BIN + " " +
+                            (o.script_path.empty() ? script_file.string() : o.script_path) + " 2>" +
+                            err_file.string() + (o.stdout_to.empty() ? "" : " >" + o.stdout_to);
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -79,5 +88,13 @@ inline RunResult RunHeadless(const FileSystemCopy& files, const std::string& scr
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.err = ReadFile(err_file);
     return r;
+}
+
+// Runs txemu-headless in `where` (default: the copy's root) on `script`.
+inline RunResult RunHeadless(const FileSystemCopy& files, const std::string& script,
+                             const fs::path& where = {}) {
+    RunOptions o;
+    o.where = where;
+    return RunHeadless(files, script, o);
 }
 }  // namespace txtest
