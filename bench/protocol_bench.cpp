@@ -49,3 +49,28 @@ static void BM_Xn297Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Xn297Frame);
+
+// One callback of a protocol started through its handler on the echoing bus,
+// the model given a fixed id and channels spread over the range.
+static void BM_ProtocolCallback(benchmark::State& state, ProtoHandler cmds, int protocol) {
+    SPIBUS_Reset();
+    HEADLESS_Reset(0);
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    memset(&Model, 0, sizeof Model);
+    Model.protocol = protocol;
+    Model.fixed_id = 0x123456;
+    Model.num_channels = 12;
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
+    cmds(CMD_INIT);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
+        const uint32_t now = CLOCK_getms();
+        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
+        state.ResumeTiming();
+        HEADLESS_Advance(1);
+    }
+    CLOCK_StopTimer();
+}
+BENCHMARK_CAPTURE(BM_ProtocolCallback, Hubsan4, HUBSAN_Cmds, PROTOCOL_HUBSAN);

@@ -43,7 +43,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 10
     {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG, &AFHDS2A_Desc},
     // 11
-    {"Hubsan4", A7105, nullptr, AETRG, nullptr},
+    {"Hubsan4", A7105, HUBSAN_Cmds, AETRG, &HUBSAN_Desc},
     // 12
     {"Joysway", A7105, nullptr, AETRG, nullptr},
     // 13
