@@ -74,3 +74,6 @@ static void BM_ProtocolCallback(benchmark::State& state, ProtoHandler cmds, int 
     CLOCK_StopTimer();
 }
 BENCHMARK_CAPTURE(BM_ProtocolCallback, Hubsan4, HUBSAN_Cmds, PROTOCOL_HUBSAN);
+BENCHMARK_CAPTURE(BM_ProtocolCallback, WK2801, WK2x01_Cmds, PROTOCOL_WK2801);
+BENCHMARK_CAPTURE(BM_ProtocolCallback, WK2601, WK2x01_Cmds, PROTOCOL_WK2601);
+BENCHMARK_CAPTURE(BM_ProtocolCallback, WK2401, WK2x01_Cmds, PROTOCOL_WK2401);

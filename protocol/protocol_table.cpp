@@ -25,11 +25,11 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 1
     {"DEVO", CYRF6936, DEVO_Cmds, EATRG, &DEVO_Desc},
     // 2
-    {"WK2801", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, &WK2801_Desc},
     // 3
-    {"WK2601", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, &WK2601_Desc},
     // 4
-    {"WK2401", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, &WK2401_Desc},
     // 5
     {"DSM2", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
     // 6
