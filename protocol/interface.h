@@ -174,6 +174,8 @@ extern const ProtoDesc WK2801_Desc;
 extern const ProtoDesc WK2601_Desc;
 extern const ProtoDesc WK2401_Desc;
 intptr_t WK2x01_Cmds(ProtoCommand cmd);
+extern const ProtoDesc BUGS3_Desc;
+intptr_t BUGS3_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --

@@ -47,7 +47,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 12
     {"Joysway", A7105, nullptr, AETRG, nullptr},
     // 13
-    {"Bugs3", A7105, nullptr, AETRG, nullptr},
+    {"Bugs3", A7105, BUGS3_Cmds, AETRG, &BUGS3_Desc},
     // 14
     {"Frsky", CC2500, nullptr, AETRG, nullptr},
     // 15
