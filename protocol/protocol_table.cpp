@@ -45,7 +45,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 11
     {"Hubsan4", A7105, HUBSAN_Cmds, AETRG, &HUBSAN_Desc},
     // 12
-    {"Joysway", A7105, nullptr, AETRG, nullptr},
+    {"Joysway", A7105, JOYSWAY_Cmds, AETRG, &JOYSWAY_Desc},
     // 13
     {"Bugs3", A7105, BUGS3_Cmds, AETRG, &BUGS3_Desc},
     // 14
