@@ -168,6 +168,16 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 
 
 // -- Hubsan, Joysway, Bugs3 (A7105); WK2x01, J6Pro, WFLY (CYRF6936) --
+extern const ProtoDesc HUBSAN_Desc;
+intptr_t HUBSAN_Cmds(ProtoCommand cmd);
+extern const ProtoDesc WK2801_Desc;
+extern const ProtoDesc WK2601_Desc;
+extern const ProtoDesc WK2401_Desc;
+intptr_t WK2x01_Cmds(ProtoCommand cmd);
+extern const ProtoDesc BUGS3_Desc;
+intptr_t BUGS3_Cmds(ProtoCommand cmd);
+extern const ProtoDesc JOYSWAY_Desc;
+intptr_t JOYSWAY_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --

@@ -36,6 +36,7 @@ intptr_t deinit(const ProtoDesc& d) {
             CLOCK_StopTimer();
             if (d.halt) d.halt();
             return 0;
+        case ProtoDeinit::NothingZero: return 0;
         case ProtoDeinit::StopAndReset: break;
     }
     CLOCK_StopTimer();

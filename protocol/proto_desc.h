@@ -36,6 +36,7 @@ enum class ProtoDeinit : uint8_t {
     StopAndReset,  // stop the timer, reset the chip, answer the result
     ResetOnly,     // leave the timer running, reset the chip, answer the result
     StopOnlyZero,  // stop the timer, answer 0
+    NothingZero,   // leave the timer and the chip alone, answer 0
 };
 
 struct ProtoDesc {

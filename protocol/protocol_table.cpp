@@ -25,11 +25,11 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 1
     {"DEVO", CYRF6936, DEVO_Cmds, EATRG, &DEVO_Desc},
     // 2
-    {"WK2801", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, &WK2801_Desc},
     // 3
-    {"WK2601", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, &WK2601_Desc},
     // 4
-    {"WK2401", CYRF6936, nullptr, EATRG, nullptr},
+    {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, &WK2401_Desc},
     // 5
     {"DSM2", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
     // 6
@@ -43,11 +43,11 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 10
     {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG, &AFHDS2A_Desc},
     // 11
-    {"Hubsan4", A7105, nullptr, AETRG, nullptr},
+    {"Hubsan4", A7105, HUBSAN_Cmds, AETRG, &HUBSAN_Desc},
     // 12
-    {"Joysway", A7105, nullptr, AETRG, nullptr},
+    {"Joysway", A7105, JOYSWAY_Cmds, AETRG, &JOYSWAY_Desc},
     // 13
-    {"Bugs3", A7105, nullptr, AETRG, nullptr},
+    {"Bugs3", A7105, BUGS3_Cmds, AETRG, &BUGS3_Desc},
     // 14
     {"Frsky", CC2500, nullptr, AETRG, nullptr},
     // 15

@@ -1,0 +1,21 @@
+// Feeds arbitrary receiver packets to the Bugs3 answer decoder, then
+// shows every value it may have stored.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "fuzz/telemetry_check.h"
+#include "model/telemetry.h"
+#include "protocol/bugs3_telemetry.h"
+
+// Translation is not under test here.
+const char* _tr(const char* text) { return text; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_SetType(TELEM_FRSKY);
+    BUGS3_ParseTelemetry(std::span<const uint8_t>(data, size));
+    CheckTelemetryTexts();
+    return 0;
+}
