@@ -73,7 +73,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 25
     {"YD717", NRF24L01, nullptr, AETRG, nullptr},
     // 26
-    {"SymaX", NRF24L01, nullptr, AETRG, nullptr},
+    {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, &SYMAX_Desc},
     // 27
     {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
     // 28
