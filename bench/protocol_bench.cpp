@@ -77,3 +77,6 @@ static void bench_protocol_callback(benchmark::State& state, int protocol, Proto
 
 static void BM_SymaxCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SYMAX, SYMAX_Cmds); }
 BENCHMARK(BM_SymaxCallback);
+
+static void BM_MjxqCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_MJXQ, MJXq_Cmds); }
+BENCHMARK(BM_MjxqCallback);

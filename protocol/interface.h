@@ -173,6 +173,8 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --
 extern const ProtoDesc SYMAX_Desc;
 intptr_t SYMAX_Cmds(ProtoCommand cmd);
+extern const ProtoDesc MJXq_Desc;
+intptr_t MJXq_Cmds(ProtoCommand cmd);
 
 
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --

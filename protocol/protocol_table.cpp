@@ -101,7 +101,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 39
     {"H8-3D", NRF24L01, nullptr, AETRG, nullptr},
     // 40
-    {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
+    {"MJXq", NRF24L01, MJXq_Cmds, AETRG, &MJXq_Desc},
     // 41
     {"MT99XX", NRF24L01, nullptr, AETRG, nullptr},
     // 42
