@@ -80,3 +80,6 @@ BENCHMARK(BM_SymaxCallback);
 
 static void BM_MjxqCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_MJXQ, MJXq_Cmds); }
 BENCHMARK(BM_MjxqCallback);
+
+static void BM_E010Callback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_E010, E010_Cmds); }
+BENCHMARK(BM_E010Callback);

@@ -63,7 +63,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 20
     {"Hitec", CC2500, nullptr, AETRG, nullptr},
     // 21
-    {"E010", CC2500, nullptr, AETRG, nullptr},
+    {"E010", CC2500, E010_Cmds, AETRG, &E010_Desc},
     // 22
     {"V202", NRF24L01, V202_Cmds, AETRG, &V202_Desc},
     // 23
