@@ -83,3 +83,6 @@ BENCHMARK(BM_MjxqCallback);
 
 static void BM_E010Callback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_E010, E010_Cmds); }
 BENCHMARK(BM_E010Callback);
+
+static void BM_Yd717Callback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_YD717, YD717_Cmds); }
+BENCHMARK(BM_Yd717Callback);

@@ -177,6 +177,8 @@ extern const ProtoDesc MJXq_Desc;
 intptr_t MJXq_Cmds(ProtoCommand cmd);
 extern const ProtoDesc E010_Desc;
 intptr_t E010_Cmds(ProtoCommand cmd);
+extern const ProtoDesc YD717_Desc;
+intptr_t YD717_Cmds(ProtoCommand cmd);
 
 
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --

@@ -71,7 +71,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 24
     {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
     // 25
-    {"YD717", NRF24L01, nullptr, AETRG, nullptr},
+    {"YD717", NRF24L01, YD717_Cmds, AETRG, &YD717_Desc},
     // 26
     {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, &SYMAX_Desc},
     // 27
