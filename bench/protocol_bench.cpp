@@ -86,3 +86,6 @@ BENCHMARK(BM_E010Callback);
 
 static void BM_Yd717Callback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_YD717, YD717_Cmds); }
 BENCHMARK(BM_Yd717Callback);
+
+static void BM_HitecCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_HITEC, Hitec_Cmds); }
+BENCHMARK(BM_HitecCallback);

@@ -61,7 +61,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 19
     {"Corona", CC2500, nullptr, AETRG, nullptr},
     // 20
-    {"Hitec", CC2500, nullptr, AETRG, nullptr},
+    {"Hitec", CC2500, Hitec_Cmds, AETRG, &Hitec_Desc},
     // 21
     {"E010", CC2500, E010_Cmds, AETRG, &E010_Desc},
     // 22
