@@ -89,3 +89,6 @@ BENCHMARK(BM_Yd717Callback);
 
 static void BM_HitecCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_HITEC, Hitec_Cmds); }
 BENCHMARK(BM_HitecCallback);
+
+static void BM_SfhssCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SFHSS, SFHSS_Cmds); }
+BENCHMARK(BM_SfhssCallback);

@@ -57,7 +57,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 17
     {"Skyartec", CC2500, nullptr, AETRG, nullptr},
     // 18
-    {"S-FHSS", CC2500, nullptr, AETRG, nullptr},
+    {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, &SFHSS_Desc},
     // 19
     {"Corona", CC2500, nullptr, AETRG, nullptr},
     // 20
