@@ -92,3 +92,6 @@ BENCHMARK(BM_HitecCallback);
 
 static void BM_SfhssCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SFHSS, SFHSS_Cmds); }
 BENCHMARK(BM_SfhssCallback);
+
+static void BM_SkyartecCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SKYARTEC, SKYARTEC_Cmds); }
+BENCHMARK(BM_SkyartecCallback);

@@ -55,7 +55,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 16
     {"FrskyX", CC2500, nullptr, AETRG, nullptr},
     // 17
-    {"Skyartec", CC2500, nullptr, AETRG, nullptr},
+    {"Skyartec", CC2500, SKYARTEC_Cmds, AETRG, &SKYARTEC_Desc},
     // 18
     {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, &SFHSS_Desc},
     // 19
