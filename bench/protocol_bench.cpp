@@ -95,3 +95,6 @@ BENCHMARK(BM_SfhssCallback);
 
 static void BM_SkyartecCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SKYARTEC, SKYARTEC_Cmds); }
 BENCHMARK(BM_SkyartecCallback);
+
+static void BM_CoronaCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_CORONA, Corona_Cmds); }
+BENCHMARK(BM_CoronaCallback);

@@ -185,6 +185,8 @@ extern const ProtoDesc SFHSS_Desc;
 intptr_t SFHSS_Cmds(ProtoCommand cmd);
 extern const ProtoDesc SKYARTEC_Desc;
 intptr_t SKYARTEC_Cmds(ProtoCommand cmd);
+extern const ProtoDesc Corona_Desc;
+intptr_t Corona_Cmds(ProtoCommand cmd);
 
 
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --

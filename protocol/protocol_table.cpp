@@ -59,7 +59,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 18
     {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, &SFHSS_Desc},
     // 19
-    {"Corona", CC2500, nullptr, AETRG, nullptr},
+    {"Corona", CC2500, Corona_Cmds, AETRG, &Corona_Desc},
     // 20
     {"Hitec", CC2500, Hitec_Cmds, AETRG, &Hitec_Desc},
     // 21
