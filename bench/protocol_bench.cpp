@@ -1,5 +1,6 @@
-// One DEVO protocol callback (build, whiten and send a packet, or the
-// completion check and receive window that follow) and one XN297 frame build.
+// One callback of each written protocol (for DEVO: build, whiten and send a
+// packet, or the completion check and receive window that follow) and one
+// XN297 frame build.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,18 +11,22 @@
 #include "emulator/headless/headless.h"
 #include "model/records.h"
 #include "protocol/devo_cyrf6936.h"
+#include "protocol/interface.h"
 #include "protocol/xn297.h"
 
-static void BM_DevoCallback(benchmark::State& state) {
+// One protocol callback on the virtual clock, the protocol started directly
+// with a fixed ID, spread channel values and its first option values.
+static void bench_protocol_callback(benchmark::State& state, int protocol, ProtoHandler cmds) {
     SPIBUS_Reset();
     HEADLESS_Reset(0);
     CLOCK_Init();
     HEADLESS_Advance(100);
     memset(&Model, 0, sizeof Model);
+    Model.protocol = protocol;
     Model.fixed_id = 0x123456;
     Model.num_channels = 12;
     for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
-    DEVO_Cmds(CMD_INIT);
+    cmds(CMD_INIT);
     for (auto _ : state) {
         // Up to the tick before the next call, untimed; then the call's tick.
         state.PauseTiming();
@@ -33,6 +38,8 @@ static void BM_DevoCallback(benchmark::State& state) {
     }
     CLOCK_StopTimer();
 }
+
+static void BM_DevoCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_DEVO, DEVO_Cmds); }
 BENCHMARK(BM_DevoCallback);
 
 static void BM_Xn297Frame(benchmark::State& state) {
@@ -49,31 +56,6 @@ static void BM_Xn297Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Xn297Frame);
-
-// One protocol callback on the virtual clock, the protocol started directly
-// with a fixed ID and spread channel values (its options as given).
-static void bench_protocol_callback(benchmark::State& state, int protocol, ProtoHandler cmds, int16_t opt0 = 0) {
-    SPIBUS_Reset();
-    HEADLESS_Reset(0);
-    CLOCK_Init();
-    HEADLESS_Advance(100);
-    memset(&Model, 0, sizeof Model);
-    Model.protocol = protocol;
-    Model.fixed_id = 0x123456;
-    Model.num_channels = 12;
-    Model.protocol_opts[0] = opt0;
-    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
-    cmds(CMD_INIT);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
-        const uint32_t now = CLOCK_getms();
-        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
-        state.ResumeTiming();
-        HEADLESS_Advance(1);
-    }
-    CLOCK_StopTimer();
-}
 
 static void BM_SymaxCallback(benchmark::State& state) { bench_protocol_callback(state, PROTOCOL_SYMAX, SYMAX_Cmds); }
 BENCHMARK(BM_SymaxCallback);

@@ -8,6 +8,7 @@
 #include "emulator/common/clock_tick.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_CC2500;
@@ -21,13 +22,7 @@ struct Ident {
 // rounds; four bytes drawn one by one; the hop channels from them; then each
 // format's changes to the address.
 Ident expected_ident(int32_t fixed_id, int16_t format) {
-    uint32_t s = 0xB2C54A2F;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (uint8_t b : serial) rand32_r(&s, b);
-    if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {.serial = true}, 4);
     Ident id{Bytes(4), Bytes(4)};
     for (int i = 0; i < 4; i++) {
         id.addr[i] = static_cast<uint8_t>(s);

@@ -12,6 +12,7 @@
 #include "protocol/hitec_telemetry.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_CC2500;
@@ -26,12 +27,7 @@ struct Ident {
 // 0), one more round; the address most significant first; the hop picker's
 // linear congruential steps.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0x7649ECA9;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (uint8_t b : serial) rand32_r(&s, b);
-    for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    uint32_t r = rand32_r(&s, 0);
+    uint32_t r = ExpectedTxIdState(0x7649ECA9, fixed_id, {.serial = true, .id_always = true}, 1);
     Ident id;
     id.addr = {static_cast<uint8_t>(r >> 24), static_cast<uint8_t>(r >> 16), static_cast<uint8_t>(r >> 8),
                static_cast<uint8_t>(r)};

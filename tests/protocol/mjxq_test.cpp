@@ -10,6 +10,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_expect.h"
 
 namespace {
@@ -30,10 +31,7 @@ uint8_t sum15(const Bytes& p) {
 // The "WLH08" identifier: the generator, fed the fixed ID when set, four
 // rounds; bits 16-23 AND 0xF8, 8-15, 0-7.
 Bytes generator_txid(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     return {static_cast<uint8_t>((s >> 16) & 0xF8), static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)};
 }
 

@@ -8,6 +8,7 @@
 #include "emulator/common/clock_tick.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_CC2500;
@@ -16,12 +17,7 @@ constexpr int32_t FIXED_ID = 0x123456;
 // The generator from 0x7649ECA9 fed the serial number and the fixed ID, one
 // round, its low 16 bits turned into a word without runs of more than 7.
 Bytes expected_id(int32_t fixed_id) {
-    uint32_t s = 0x7649ECA9;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (uint8_t b : serial) rand32_r(&s, b);
-    for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    uint32_t a = rand32_r(&s, 0) & 0xFFFF;
+    uint32_t a = ExpectedTxIdState(0x7649ECA9, fixed_id, {.serial = true, .id_always = true}, 1) & 0xFFFF;
     uint16_t w = (a & 1) ? 0 : 1;
     int run = 0;
     for (int i = 0; i < 16; i++) {

@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -17,10 +18,7 @@ constexpr int32_t FIXED_ID = 0x123456;
 // The address the receivers expect: the generator fed the fixed ID when set,
 // four rounds, then four bytes drawn one by one; 0xA2 last.
 Bytes expected_address(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     Bytes a(5);
     for (int i = 0; i < 4; i++) {
         a[i] = static_cast<uint8_t>(s);

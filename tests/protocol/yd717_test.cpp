@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -18,10 +19,7 @@ constexpr uint8_t SENT = 0x2E, LOST = 0x1E, PENDING = 0x0E;
 
 // The generator fed the fixed ID when set, four rounds; most significant first, 0xC1.
 Bytes expected_address(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
             static_cast<uint8_t>(s), 0xC1};
 }
