@@ -45,11 +45,12 @@ constexpr uint8_t PROTO_StickByte(int32_t v) {
 }
 
 // Sign and magnitude: |v| * max / 10000 (v limited to +-100 %, truncating),
-// with bit 7 set for negative values. max is at most 127.
+// with bit 7 set for every negative value, also one whose magnitude
+// truncates to 0 (-0.5 % gives 0x80). max is at most 127.
 constexpr uint8_t PROTO_SignMagnitude(int32_t v, int32_t max = 127) {
     v = PROTO_Clamp(v, -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
-    const int32_t m = v * max / CHAN_MAX_VALUE;
-    return static_cast<uint8_t>(m < 0 ? (-m) | 0x80 : m);
+    const int32_t m = (v < 0 ? -v : v) * max / CHAN_MAX_VALUE;
+    return static_cast<uint8_t>(v < 0 ? m | 0x80 : m);
 }
 
 // Channels[ch] when the protocol carries channel ch (below `count`), else 0.

@@ -181,6 +181,22 @@ intptr_t JOYSWAY_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --
+extern const ProtoDesc SYMAX_Desc;
+intptr_t SYMAX_Cmds(ProtoCommand cmd);
+extern const ProtoDesc MJXq_Desc;
+intptr_t MJXq_Cmds(ProtoCommand cmd);
+extern const ProtoDesc E010_Desc;
+intptr_t E010_Cmds(ProtoCommand cmd);
+extern const ProtoDesc YD717_Desc;
+intptr_t YD717_Cmds(ProtoCommand cmd);
+extern const ProtoDesc Hitec_Desc;
+intptr_t Hitec_Cmds(ProtoCommand cmd);
+extern const ProtoDesc SFHSS_Desc;
+intptr_t SFHSS_Cmds(ProtoCommand cmd);
+extern const ProtoDesc SKYARTEC_Desc;
+intptr_t SKYARTEC_Cmds(ProtoCommand cmd);
+extern const ProtoDesc Corona_Desc;
+intptr_t Corona_Cmds(ProtoCommand cmd);
 
 
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --

@@ -55,15 +55,15 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 16
     {"FrskyX", CC2500, nullptr, AETRG, nullptr},
     // 17
-    {"Skyartec", CC2500, nullptr, AETRG, nullptr},
+    {"Skyartec", CC2500, SKYARTEC_Cmds, AETRG, &SKYARTEC_Desc},
     // 18
-    {"S-FHSS", CC2500, nullptr, AETRG, nullptr},
+    {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, &SFHSS_Desc},
     // 19
-    {"Corona", CC2500, nullptr, AETRG, nullptr},
+    {"Corona", CC2500, Corona_Cmds, AETRG, &Corona_Desc},
     // 20
-    {"Hitec", CC2500, nullptr, AETRG, nullptr},
+    {"Hitec", CC2500, Hitec_Cmds, AETRG, &Hitec_Desc},
     // 21
-    {"E010", CC2500, nullptr, AETRG, nullptr},
+    {"E010", CC2500, E010_Cmds, AETRG, &E010_Desc},
     // 22
     {"V202", NRF24L01, V202_Cmds, AETRG, &V202_Desc},
     // 23
@@ -71,9 +71,9 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 24
     {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
     // 25
-    {"YD717", NRF24L01, nullptr, AETRG, nullptr},
+    {"YD717", NRF24L01, YD717_Cmds, AETRG, &YD717_Desc},
     // 26
-    {"SymaX", NRF24L01, nullptr, AETRG, nullptr},
+    {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, &SYMAX_Desc},
     // 27
     {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
     // 28
@@ -101,7 +101,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 39
     {"H8-3D", NRF24L01, H8_3D_Cmds, AETRG, &H8_3D_Desc},
     // 40
-    {"MJXq", NRF24L01, nullptr, AETRG, nullptr},
+    {"MJXq", NRF24L01, MJXq_Cmds, AETRG, &MJXq_Desc},
     // 41
     {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, &MT99XX_Desc},
     // 42

@@ -129,21 +129,40 @@ int XN297_MaxEnhancedReadPayload() {
     return by_frame < by_scramble ? by_frame : by_scramble;
 }
 
+int XN297_EncodeFrame(std::span<const uint8_t> addr, std::span<const uint8_t> msg, bool scrambled, bool crc,
+                      std::span<uint8_t> out) {
+    const int alen = static_cast<int>(addr.size());
+    const int len = static_cast<int>(msg.size());
+    if (alen < 3 || alen > MAX_ADDR) return 0;
+    if (alen + len + (crc ? 2 : 0) > static_cast<int>(out.size()) || alen + len > SCRAMBLE_LEN) return 0;
+    if (crc && alen - 3 + len >= XOROUT_LEN) return 0;
+    auto white = [scrambled](int i) { return scrambled ? xn297_scramble[i] : uint8_t{0}; };
+    int n = 0;
+    for (int i = 0; i < alen; i++) out[n++] = addr[alen - 1 - i] ^ white(i);
+    for (int i = 0; i < len; i++) out[n++] = bit_reverse(msg[i]) ^ white(alen + i);
+    if (crc) {
+        uint16_t c = XN297_CRC_INITIAL;
+        for (int i = 0; i < n; i++) c = crc16_update(c, out[i], 8);
+        const int idx = alen - 3 + len;
+        c ^= scrambled ? xn297_crc_xorout_scrambled[idx] : xn297_crc_xorout[idx];
+        out[n++] = static_cast<uint8_t>(c >> 8);
+        out[n++] = static_cast<uint8_t>(c);
+    }
+    return n;
+}
+
 uint8_t XN297_WritePayload(const uint8_t* msg, int len) {
     if (len < 0 || len > XN297_MaxPayload()) return 0;
     uint8_t buf[FRAME];
-    int n = put_address(buf);
-    for (int i = 0; i < len; i++) buf[n++] = bit_reverse(msg[i]) ^ scramble(xn297_addr_len + i);
-    if (xn297_crc) {
-        const int skip = preamble_len();
-        uint16_t crc = XN297_CRC_INITIAL;
-        for (int i = skip; i < n; i++) crc = crc16_update(crc, buf[i], 8);
-        const int idx = xn297_addr_len - 3 + len;
-        crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[idx] : xn297_crc_xorout[idx];
-        buf[n++] = static_cast<uint8_t>(crc >> 8);
-        buf[n++] = static_cast<uint8_t>(crc);
-    }
-    return NRF24L01_WritePayload(buf, static_cast<uint8_t>(n));
+    // A 3-byte address needs the pad byte to make up the nRF24L01's shortest
+    // address; it stays out of the CRC.
+    const int pad = preamble_len();
+    if (pad) buf[0] = 0x55;
+    const int n = XN297_EncodeFrame({xn297_tx_addr, static_cast<size_t>(xn297_addr_len)},
+                                    {msg, static_cast<size_t>(len)}, xn297_scramble_enabled != 0, xn297_crc != 0,
+                                    std::span<uint8_t>(buf + pad, FRAME - pad));
+    if (n == 0) return 0;
+    return NRF24L01_WritePayload(buf, static_cast<uint8_t>(n + pad));
 }
 
 uint8_t XN297_WriteEnhancedPayload(const uint8_t* msg, int len, int noack, uint16_t crc_xor) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "protocol/crc.h"
 #include "protocol/nrf24l01.h"
@@ -31,6 +32,14 @@ void XN297_SetRXAddr(const uint8_t* addr, int len);
 // side of the nRF24L01) or the whitening and CRC tables cannot hold: nothing is
 // sent or read, and they answer 0.
 uint8_t XN297_WritePayload(const uint8_t* msg, int len);
+// The normal frame as bytes, for chips that send it themselves (the CC2500):
+// `addr` (3 to 5 bytes) last byte first, the bit-reversed payload, whitened
+// when `scrambled`, then the CRC when `crc`, high byte first. No pad byte and
+// no nRF24L01 register is touched. Answers the bytes written to `out`; 0 when
+// the address length is out of range or the frame does not fit `out` or the
+// whitening and CRC tables.
+int XN297_EncodeFrame(std::span<const uint8_t> addr, std::span<const uint8_t> msg, bool scrambled, bool crc,
+                      std::span<uint8_t> out);
 // Enhanced mode (9-bit packet control field); 1 to 29 payload bytes at most,
 // less with longer addresses.
 uint8_t XN297_WriteEnhancedPayload(const uint8_t* msg, int len, int noack, uint16_t crc_xor);
