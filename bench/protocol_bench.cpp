@@ -49,3 +49,30 @@ static void BM_Xn297Frame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Xn297Frame);
+
+// ---- FrSky on the CC2500 ----------------------------------------------------
+// One callback of a protocol started with `cmds`, for a 16-channel model with
+// a fixed id, the way BM_DevoCallback times it.
+static void frsky_callbacks(benchmark::State& state, ProtoHandler cmds) {
+    SPIBUS_Reset();
+    HEADLESS_Reset(0);
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    memset(&Model, 0, sizeof Model);
+    Model.fixed_id = 0x123456;
+    Model.num_channels = 16;
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
+    cmds(CMD_INIT);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
+        const uint32_t now = CLOCK_getms();
+        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
+        state.ResumeTiming();
+        HEADLESS_Advance(1);
+    }
+    CLOCK_StopTimer();
+}
+
+static void BM_Frsky2wayCallback(benchmark::State& state) { frsky_callbacks(state, FRSKY2WAY_Cmds); }
+BENCHMARK(BM_Frsky2wayCallback);

@@ -49,7 +49,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 13
     {"Bugs3", A7105, nullptr, AETRG, nullptr},
     // 14
-    {"Frsky", CC2500, nullptr, AETRG, nullptr},
+    {"Frsky", CC2500, FRSKY2WAY_Cmds, AETRG, &FRSKY2WAY_Desc},
     // 15
     {"Frsky-V8", CC2500, nullptr, AETRG, nullptr},
     // 16
