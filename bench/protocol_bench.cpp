@@ -76,3 +76,6 @@ static void frsky_callbacks(benchmark::State& state, ProtoHandler cmds) {
 
 static void BM_Frsky2wayCallback(benchmark::State& state) { frsky_callbacks(state, FRSKY2WAY_Cmds); }
 BENCHMARK(BM_Frsky2wayCallback);
+
+static void BM_FrskyxCallback(benchmark::State& state) { frsky_callbacks(state, FRSKYX_Cmds); }
+BENCHMARK(BM_FrskyxCallback);

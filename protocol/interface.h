@@ -167,6 +167,8 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 // -- FrSky on the CC2500 --
 extern const ProtoDesc FRSKY2WAY_Desc;
 intptr_t FRSKY2WAY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc FRSKYX_Desc;
+intptr_t FRSKYX_Cmds(ProtoCommand cmd);
 
 
 // -- Hubsan, Joysway, Bugs3 (A7105); WK2x01, J6Pro, WFLY (CYRF6936) --

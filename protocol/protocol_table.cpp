@@ -53,7 +53,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 15
     {"Frsky-V8", CC2500, nullptr, AETRG, nullptr},
     // 16
-    {"FrskyX", CC2500, nullptr, AETRG, nullptr},
+    {"FrskyX", CC2500, FRSKYX_Cmds, AETRG, &FRSKYX_Desc},
     // 17
     {"Skyartec", CC2500, nullptr, AETRG, nullptr},
     // 18
