@@ -79,3 +79,6 @@ BENCHMARK(BM_Frsky2wayCallback);
 
 static void BM_FrskyxCallback(benchmark::State& state) { frsky_callbacks(state, FRSKYX_Cmds); }
 BENCHMARK(BM_FrskyxCallback);
+
+static void BM_Frsky1wayCallback(benchmark::State& state) { frsky_callbacks(state, FRSKY1WAY_Cmds); }
+BENCHMARK(BM_Frsky1wayCallback);

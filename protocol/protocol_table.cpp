@@ -51,7 +51,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 14
     {"Frsky", CC2500, FRSKY2WAY_Cmds, AETRG, &FRSKY2WAY_Desc},
     // 15
-    {"Frsky-V8", CC2500, nullptr, AETRG, nullptr},
+    {"Frsky-V8", CC2500, FRSKY1WAY_Cmds, AETRG, &FRSKY1WAY_Desc},
     // 16
     {"FrskyX", CC2500, FRSKYX_Cmds, AETRG, &FRSKYX_Desc},
     // 17
