@@ -32,17 +32,13 @@ uint16_t fixed_id;
 uint8_t crc;
 uint32_t seed;
 uint8_t channel;
-uint8_t fine;
-uint8_t coarse;
-
-int16_t opt(int n) { return Model.protocol_opts[n]; }
-uint8_t freq0() { return static_cast<uint8_t>(coarse - COARSE_BASE); }
+FrskyTuning tuning{.freq0_offset = static_cast<uint8_t>(-COARSE_BASE)};
 
 void frsky_init() {
     CC2500_Reset();
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0xFF}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFE},
-        {0x0B, 0x08}, {FSCTRL0, fine}, {0x0D, 0x5C}, {0x0E, 0x58}, {FREQ0, freq0()}, {0x10, 0xAA},
+        {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x58}, {FREQ0, tuning.freq0()}, {0x10, 0xAA},
         {0x11, 0x10}, {0x12, 0x93}, {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x41},
     };
     FRSKY_WriteSetUp(front);
@@ -89,14 +85,10 @@ void build_data_packet() {
     packet[14] = crc8(crc, packet, 14);
 }
 
-void send() { CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1)); }
-
 uint16_t frsky1way_cb() {
     if (state < BIND_DONE) {
         build_bind_packet();
-        CC2500_Strobe(CC2500_SIDLE);
-        CC2500_WriteReg(CHANNR, 0);
-        send();
+        FRSKY_SendBind(packet);
         state++;
         return BIND_DELAY;
     }
@@ -106,14 +98,7 @@ uint16_t frsky1way_cb() {
     }
     calc_channel();
     CC2500_Strobe(CC2500_SIDLE);
-    const auto f = static_cast<uint8_t>(opt(FRSKY1WAY_OPT_FINE));
-    const auto c = static_cast<uint8_t>(opt(FRSKY1WAY_OPT_COARSE));
-    if (f != fine || c != coarse) {
-        fine = f;
-        coarse = c;
-        CC2500_WriteReg(FSCTRL0, fine);
-        CC2500_WriteReg(FREQ0, freq0());
-    }
+    FRSKY_FollowTuning(tuning, FRSKY1WAY_OPT_FINE, FRSKY1WAY_OPT_COARSE);
     CC2500_WriteReg(CHANNR, static_cast<uint8_t>(channel * 5 + 6));
     build_data_packet();
     if (state == DATA_LAST) {
@@ -122,25 +107,19 @@ uint16_t frsky1way_cb() {
     } else {
         state++;
     }
-    send();
+    FRSKY_Send(packet);
     return DATA_DELAY;
 }
 
 void initialize(bool bind) {
     CLOCK_StopTimer();
-    coarse = static_cast<uint8_t>(opt(FRSKY1WAY_OPT_COARSE));
-    fine = static_cast<uint8_t>(opt(FRSKY1WAY_OPT_FINE));
+    FRSKY_TakeTuning(tuning, FRSKY1WAY_OPT_FINE, FRSKY1WAY_OPT_COARSE);
     fixed_id = static_cast<uint16_t>(FRSKY_TxId() & 0x7FFF);
     const uint8_t id_bytes[2] = {static_cast<uint8_t>(fixed_id >> 8), static_cast<uint8_t>(fixed_id)};
     crc = crc8_le(0x6B, id_bytes, 2);
     frsky_init();
     seed = 1;
-    if (bind) {
-        PROTOCOL_SetBindState(0xFFFFFFFF);
-        state = 0;
-    } else {
-        state = DATA_FIRST;
-    }
+    state = FRSKY_FirstState(bind, DATA_FIRST);
     CLOCK_StartTimer(10000, frsky1way_cb);
 }
 }  // namespace

@@ -66,8 +66,7 @@ uint8_t state;
 uint32_t fixed_id;
 uint8_t counter;
 uint8_t sequence;
-uint8_t fine;
-uint8_t coarse;
+FrskyTuning tuning{.freq0_offset = COARSE_BASE};
 size_t telem_test_next;
 FrskyHubStream hub;
 FrskyTelemetry sensors;
@@ -87,8 +86,8 @@ void frsky2way_init(bool bind) {
     CC2500_Reset();
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0x19}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFF},
-        {0x0B, 0x08}, {FSCTRL0, fine}, {0x0D, 0x5C}, {0x0E, 0x76},
-        {FREQ0, static_cast<uint8_t>(coarse + COARSE_BASE)}, {0x10, 0xAA}, {0x11, 0x39}, {0x12, 0x11},
+        {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x76},
+        {FREQ0, tuning.freq0()}, {0x10, 0xAA}, {0x11, 0x39}, {0x12, 0x11},
         {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x42},
     };
     FRSKY_WriteSetUp(front, bind ? 0x43 : 0x03);
@@ -137,23 +136,14 @@ void build_data_packet() {
     }
 }
 
-void send() { CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1)); }
-
 void send_step() {
     CC2500_Strobe(CC2500_SIDLE);
-    const auto f = static_cast<uint8_t>(opt(FRSKY2WAY_OPT_FINE));
-    const auto c = static_cast<uint8_t>(opt(FRSKY2WAY_OPT_COARSE));
-    if (f != fine || c != coarse) {
-        fine = f;
-        coarse = c;
-        CC2500_WriteReg(FSCTRL0, fine);
-        CC2500_WriteReg(FREQ0, static_cast<uint8_t>(coarse + COARSE_BASE));
-    }
+    FRSKY_FollowTuning(tuning, FRSKY2WAY_OPT_FINE, FRSKY2WAY_OPT_COARSE);
     CC2500_WriteReg(CHANNR, hop_channel());
     CC2500_WriteReg(FSCAL3, 0x89);
     CC2500_Strobe(CC2500_SFRX);
     build_data_packet();
-    send();
+    FRSKY_Send(packet);
     state++;
 }
 
@@ -178,9 +168,7 @@ void receive() {
 uint16_t frsky2way_cb() {
     if (state < BIND_DONE) {
         build_bind_packet();
-        CC2500_Strobe(CC2500_SIDLE);
-        CC2500_WriteReg(CHANNR, 0);
-        send();
+        FRSKY_SendBind(packet);
         state++;
         return 90;
     }
@@ -217,8 +205,7 @@ uint16_t frsky2way_cb() {
 
 void initialize(bool bind) {
     CLOCK_StopTimer();
-    coarse = static_cast<uint8_t>(opt(FRSKY2WAY_OPT_COARSE));
-    fine = static_cast<uint8_t>(opt(FRSKY2WAY_OPT_FINE));
+    FRSKY_TakeTuning(tuning, FRSKY2WAY_OPT_FINE, FRSKY2WAY_OPT_COARSE);
     fixed_id = FRSKY_TxId();
     hub = {};
     sensors.now_ms = CLOCK_getms();
@@ -227,12 +214,7 @@ void initialize(bool bind) {
     counter = 0;
     telem_test_next = 0;
     frsky2way_init(bind);
-    if (bind) {
-        PROTOCOL_SetBindState(0xFFFFFFFF);
-        state = 0;
-    } else {
-        state = BIND_DONE;
-    }
+    state = FRSKY_FirstState(bind, BIND_DONE);
     CLOCK_StartTimer(100, frsky2way_cb);
 }
 }  // namespace
@@ -272,10 +254,4 @@ constexpr ProtoDesc FRSKY2WAY_Desc = {
     .start = initialize,
 };
 
-intptr_t FRSKY2WAY_Cmds(ProtoCommand cmd) {
-    if (cmd == CMD_RESET_TELEMETRY) {
-        FRSKY_ResetTelemetry(sensors);
-        return 0;
-    }
-    return PROTO_Command(FRSKY2WAY_Desc, cmd);
-}
+intptr_t FRSKY2WAY_Cmds(ProtoCommand cmd) { return FRSKY_Command(FRSKY2WAY_Desc, sensors, cmd); }

@@ -36,9 +36,16 @@ constexpr uint16_t WEST = 'W';
 constexpr uint16_t SOUTH = 'S';
 constexpr uint8_t MAX_ID = 0x3F;
 
-// "ddmm" degrees and minutes with the fraction in ten-thousandths of a minute.
-int64_t hub_coordinate(uint16_t whole, uint16_t fraction, bool negative) {
-    return FRSKY_Coordinate(uint64_t{whole} / 100 * 60 + whole % 100, fraction, negative);
+enum class Part : uint8_t { Whole, Fraction, Hemisphere };
+
+// One part of a coordinate; the value follows every part but the first.
+void coordinate(FrskyHubCoordinate& c, Part part, uint16_t v, uint16_t negative_letter, int32_t& field, int n) {
+    switch (part) {
+        case Part::Whole: c.whole = v; return;
+        case Part::Fraction: c.fraction = v; break;
+        case Part::Hemisphere: c.negative = v == negative_letter; break;
+    }
+    FRSKY_SetGps(field, n, FRSKY_Coordinate(uint64_t{c.whole} / 100 * 60 + c.whole % 100, c.fraction, c.negative));
 }
 
 void baro_altitude(const FrskyTelemetry& t) {
@@ -84,26 +91,12 @@ void FRSKY_ProcessHubPacket(FrskyTelemetry& t, uint8_t id, uint16_t v) {
             FRSKY_SetGps(Telemetry.velocity, TELEM_GPS_SPEED,
                          (int64_t{v} + int64_t{t.speed_whole} * 100) * 5556 / 1080);
             break;
-        case LON_WHOLE: t.lon_whole = v; break;
-        case LON_FRACTION:
-            t.lon_fraction = v;
-            FRSKY_SetGps(Telemetry.longitude, TELEM_GPS_LONG, hub_coordinate(t.lon_whole, v, t.lon_west));
-            break;
-        case LON_EW:
-            t.lon_west = v == WEST;
-            FRSKY_SetGps(Telemetry.longitude, TELEM_GPS_LONG,
-                         hub_coordinate(t.lon_whole, t.lon_fraction, t.lon_west));
-            break;
-        case LAT_WHOLE: t.lat_whole = v; break;
-        case LAT_FRACTION:
-            t.lat_fraction = v;
-            FRSKY_SetGps(Telemetry.latitude, TELEM_GPS_LAT, hub_coordinate(t.lat_whole, v, t.lat_south));
-            break;
-        case LAT_NS:
-            t.lat_south = v == SOUTH;
-            FRSKY_SetGps(Telemetry.latitude, TELEM_GPS_LAT,
-                         hub_coordinate(t.lat_whole, t.lat_fraction, t.lat_south));
-            break;
+        case LON_WHOLE: coordinate(t.lon, Part::Whole, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
+        case LON_FRACTION: coordinate(t.lon, Part::Fraction, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
+        case LON_EW: coordinate(t.lon, Part::Hemisphere, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
+        case LAT_WHOLE: coordinate(t.lat, Part::Whole, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
+        case LAT_FRACTION: coordinate(t.lat, Part::Fraction, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
+        case LAT_NS: coordinate(t.lat, Part::Hemisphere, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
         case DAY_MONTH:
             t.day = static_cast<uint8_t>(v);
             t.month = static_cast<uint8_t>(v >> 8);

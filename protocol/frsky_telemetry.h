@@ -8,6 +8,13 @@
 
 constexpr int FRSKY_MAX_CELLS = 6;
 
+// A hub coordinate arrives in three frames: "ddmm", the fraction in
+// ten-thousandths of a minute, and the hemisphere letter.
+struct FrskyHubCoordinate {
+    uint16_t whole = 0, fraction = 0;
+    bool negative = false;
+};
+
 // Sensor state carried between frames. One instance belongs to the protocol
 // running; tests and fuzz targets make their own.
 struct FrskyTelemetry {
@@ -24,10 +31,7 @@ struct FrskyTelemetry {
     uint16_t baro_fraction = 0;
     int16_t gps_alt_whole = 0;
     uint16_t speed_whole = 0;
-    uint16_t lon_whole = 0, lon_fraction = 0;
-    bool lon_west = false;
-    uint16_t lat_whole = 0, lat_fraction = 0;
-    bool lat_south = false;
+    FrskyHubCoordinate lon, lat;
     uint8_t day = 0, month = 0, year = 0, hour = 0, minute = 0;
 };
 

@@ -214,8 +214,6 @@ void build_data_packet() {
     chan_offset ^= 8;
 }
 
-void send() { CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1)); }
-
 void feed_sport(std::span<const uint8_t> bytes) {
     sensors.now_ms = CLOCK_getms();
     sensors.ad2gain = opt(FRSKYX_OPT_AD2GAIN);
@@ -239,7 +237,7 @@ uint16_t frskyx_cb() {
             CC2500_Strobe(CC2500_SFRX);
             build_bind_packet();
             CC2500_Strobe(CC2500_SIDLE);
-            send();
+            FRSKY_Send(packet);
             state++;
             return 90;
         case BIND_DONE:
@@ -260,7 +258,7 @@ uint16_t frskyx_cb() {
             CC2500_Strobe(CC2500_SFRX);
             build_data_packet();
             CC2500_Strobe(CC2500_SIDLE);
-            send();
+            FRSKY_Send(packet);
             channr = static_cast<uint8_t>((channr + chanskip) % NUM_HOPS);
             state = DATA_RX_MODE;
             return 52;
@@ -309,14 +307,8 @@ void initialize(bool bind) {
     counter_rst = static_cast<uint8_t>((chanskip - ctr) / 4);
     frskyX_init();
     CC2500_SetTxRxMode(MODE_TX);
-    if (bind) {
-        PROTOCOL_SetBindState(0xFFFFFFFF);
-        state = 0;
-        CC2500_WriteReg(ADDR, 0x03);
-    } else {
-        state = DATA_SEND;
-        CC2500_WriteReg(ADDR, static_cast<uint8_t>(fixed_id));
-    }
+    state = FRSKY_FirstState(bind, DATA_SEND);
+    CC2500_WriteReg(ADDR, bind ? 0x03 : static_cast<uint8_t>(fixed_id));
     CC2500_WriteReg(FSCTRL0, fine);
     CC2500_WriteReg(0x18, 0x08);
     CC2500_WriteReg(0x07, 0x05);
@@ -389,10 +381,4 @@ constexpr ProtoDesc FRSKYX_Desc = {
     .repair_options = repair_options,
 };
 
-intptr_t FRSKYX_Cmds(ProtoCommand cmd) {
-    if (cmd == CMD_RESET_TELEMETRY) {
-        FRSKY_ResetTelemetry(sensors);
-        return 0;
-    }
-    return PROTO_Command(FRSKYX_Desc, cmd);
-}
+intptr_t FRSKYX_Cmds(ProtoCommand cmd) { return FRSKY_Command(FRSKYX_Desc, sensors, cmd); }
