@@ -20,11 +20,13 @@ constexpr uint8_t COARSE_BASE = 99;  // FREQ0 = coarse - 99
 constexpr uint8_t BIND_CRC_INIT = 0x93;
 constexpr uint8_t MARK_FIRST = 0x0F, MARK_SECOND = 0xF0, MARK_NONE = 0x00;
 
+// clang-format off
 const char* const frsky_opts[] = {
     "Freq-Fine",   "-127", "127", nullptr,
     "Freq-Coarse", "-127", "127", nullptr,
     nullptr,
 };
+// clang-format on
 
 uint8_t packet[PACKET_SIZE];
 int state;
@@ -36,11 +38,13 @@ FrskyTuning tuning{.freq0_offset = static_cast<uint8_t>(-COARSE_BASE)};
 
 void frsky_init() {
     CC2500_Reset();
+    // clang-format off
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0xFF}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFE},
         {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x58}, {FREQ0, tuning.freq0()}, {0x10, 0xAA},
         {0x11, 0x10}, {0x12, 0x93}, {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x41},
     };
+    // clang-format on
     FRSKY_WriteSetUp(front);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);

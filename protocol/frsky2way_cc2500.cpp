@@ -28,6 +28,7 @@ constexpr uint8_t RXBYTES = 0xFB;
 constexpr uint8_t COARSE_BASE = 0x27;
 constexpr uint8_t CRC_OK = 0x80;
 
+// clang-format off
 const char* const frsky_opts[] = {
     "Telemetry",   "On",   "Off",  nullptr,
     "Freq-Fine",   "-127", "127",  nullptr,
@@ -36,9 +37,11 @@ const char* const frsky_opts[] = {
     "RSSIChan",    "None", "LastChan", nullptr,
     nullptr,
 };
+// clang-format on
 
 // The receiver packets of this build's telemetry test, checked after every
 // real read in turn (bytes 1-2 are replaced by the identifier).
+// clang-format off
 constexpr uint8_t telem_test[][PACKET_SIZE] = {
     {0x11, 0x5A, 0xDF, 0x45, 0x00, 0x4B, 0x0A, 0x00, 0x10, 0x46, 0x00, 0x5E, 0x04, 0x64, 0x00, 0x5E, 0x02, 0x1A, 0x40, 0xAD},
     {0x11, 0x5A, 0xDF, 0x44, 0x00, 0x4A, 0x0A, 0x01, 0x00, 0x5E, 0x05, 0xEC, 0xFF, 0x5E, 0x02, 0x1A, 0x00, 0x5E, 0x4C, 0xAD},
@@ -58,6 +61,7 @@ constexpr uint8_t telem_test[][PACKET_SIZE] = {
     {0x11, 0x5A, 0xDF, 0x44, 0x00, 0x4A, 0x0A, 0x07, 0xFF, 0x5E, 0x02, 0x1A, 0x00, 0x5E, 0x05, 0xEC, 0xFF, 0x5E, 0x41, 0xAC},
     {0x11, 0x5A, 0xDF, 0x44, 0x00, 0x4B, 0x00, 0x00, 0xFF, 0x5E, 0x02, 0x1A, 0x00, 0x5E, 0x05, 0xEC, 0xFF, 0x5E, 0x49, 0xAE},
 };
+// clang-format on
 constexpr size_t NUM_TELEM_TEST = sizeof telem_test / sizeof telem_test[0];
 
 uint8_t packet[PACKET_SIZE];
@@ -84,12 +88,14 @@ uint8_t hop_channel() { return get_chan_num(counter % NUM_HOPS); }
 
 void frsky2way_init(bool bind) {
     CC2500_Reset();
+    // clang-format off
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0x19}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFF},
         {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x76},
         {FREQ0, tuning.freq0()}, {0x10, 0xAA}, {0x11, 0x39}, {0x12, 0x11},
         {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x42},
     };
+    // clang-format on
     FRSKY_WriteSetUp(front, bind ? 0x43 : 0x03);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);
@@ -120,7 +126,8 @@ void build_data_packet() {
     uint16_t w[MAX_CHANNELS];
     for (int i = 0; i < MAX_CHANNELS; i++) w[i] = FRSKY_D8Word(i, count);
     if (opt(FRSKY2WAY_OPT_RSSICHAN) == 1 && count > 0)
-        w[count - 1] = static_cast<uint16_t>(PROTO_Clamp(int64_t{Telemetry.value[TELEM_FRSKY_RSSI]} * 11 + 1650, 0, 0x0FFF));
+        w[count - 1] = static_cast<uint16_t>(
+            PROTO_Clamp(int64_t{Telemetry.value[TELEM_FRSKY_RSSI]} * 11 + 1650, 0, 0x0FFF));
     packet[0] = 0x11;
     packet[1] = id_low();
     packet[2] = id_high();

@@ -39,13 +39,15 @@ constexpr uint8_t MAX_ID = 0x3F;
 enum class Part : uint8_t { Whole, Fraction, Hemisphere };
 
 // One part of a coordinate; the value follows every part but the first.
-void coordinate(FrskyHubCoordinate& c, Part part, uint16_t v, uint16_t negative_letter, int32_t& field, int n) {
+void coordinate(FrskyHubCoordinate& c, Part part, uint16_t v, uint16_t negative_letter, int32_t& field,
+                int n) {
     switch (part) {
         case Part::Whole: c.whole = v; return;
         case Part::Fraction: c.fraction = v; break;
         case Part::Hemisphere: c.negative = v == negative_letter; break;
     }
-    FRSKY_SetGps(field, n, FRSKY_Coordinate(uint64_t{c.whole} / 100 * 60 + c.whole % 100, c.fraction, c.negative));
+    FRSKY_SetGps(field, n,
+                 FRSKY_Coordinate(uint64_t{c.whole} / 100 * 60 + c.whole % 100, c.fraction, c.negative));
 }
 
 void baro_altitude(const FrskyTelemetry& t) {
@@ -70,7 +72,8 @@ void FRSKY_ProcessHubPacket(FrskyTelemetry& t, uint8_t id, uint16_t v) {
     switch (id) {
         case GPS_ALT_WHOLE: t.gps_alt_whole = s16; break;
         case GPS_ALT_FRACTION:
-            FRSKY_SetGps(Telemetry.altitude, TELEM_GPS_ALT, int64_t{v} * 10 + int64_t{t.gps_alt_whole} * 1000);
+            FRSKY_SetGps(Telemetry.altitude, TELEM_GPS_ALT,
+                         int64_t{v} * 10 + int64_t{t.gps_alt_whole} * 1000);
             break;
         case TEMP1: FRSKY_SetValue(TELEM_FRSKY_TEMP1, s16); break;
         case TEMP2: FRSKY_SetValue(TELEM_FRSKY_TEMP2, s16); break;
@@ -92,10 +95,14 @@ void FRSKY_ProcessHubPacket(FrskyTelemetry& t, uint8_t id, uint16_t v) {
                          (int64_t{v} + int64_t{t.speed_whole} * 100) * 5556 / 1080);
             break;
         case LON_WHOLE: coordinate(t.lon, Part::Whole, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
-        case LON_FRACTION: coordinate(t.lon, Part::Fraction, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
+        case LON_FRACTION:
+            coordinate(t.lon, Part::Fraction, v, WEST, Telemetry.longitude, TELEM_GPS_LONG);
+            break;
         case LON_EW: coordinate(t.lon, Part::Hemisphere, v, WEST, Telemetry.longitude, TELEM_GPS_LONG); break;
         case LAT_WHOLE: coordinate(t.lat, Part::Whole, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
-        case LAT_FRACTION: coordinate(t.lat, Part::Fraction, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
+        case LAT_FRACTION:
+            coordinate(t.lat, Part::Fraction, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT);
+            break;
         case LAT_NS: coordinate(t.lat, Part::Hemisphere, v, SOUTH, Telemetry.latitude, TELEM_GPS_LAT); break;
         case DAY_MONTH:
             t.day = static_cast<uint8_t>(v);
@@ -116,8 +123,9 @@ void FRSKY_ProcessHubPacket(FrskyTelemetry& t, uint8_t id, uint16_t v) {
         case VOLT_WHOLE: t.volt_whole = s16; break;
         case VOLT_FRACTION:
             if (after_volt_whole)
-                FRSKY_SetValue(TELEM_FRSKY_VOLTA,
-                               static_cast<int32_t>((int64_t{t.volt_whole} * 21000 + int64_t{v} * 2100) / 110));
+                FRSKY_SetValue(
+                    TELEM_FRSKY_VOLTA,
+                    static_cast<int32_t>((int64_t{t.volt_whole} * 21000 + int64_t{v} * 2100) / 110));
             break;
         default: break;
     }

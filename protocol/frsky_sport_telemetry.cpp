@@ -35,7 +35,8 @@ void date_time(FrskyTelemetry& t, uint32_t v) {
         t.day = static_cast<uint8_t>(v >> 8);
         return;
     }
-    Telemetry.time = TELEMETRY_PackTime(t.year, t.month, t.day, (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF);
+    Telemetry.time =
+        TELEMETRY_PackTime(t.year, t.month, t.day, (v >> 24) & 0xFF, (v >> 16) & 0xFF, (v >> 8) & 0xFF);
     TELEMETRY_SetUpdated(TELEM_GPS_TIME);
 }
 }  // namespace

@@ -28,6 +28,7 @@ constexpr int FS_INTERVAL = 64;
 constexpr uint8_t CHANNR = 0x0A, FSCTRL0 = 0x0C, FSCAL3 = 0x23, FSCAL2 = 0x24, FSCAL1 = 0x25, ADDR = 0x09;
 constexpr uint8_t RXBYTES = 0xFB;
 
+// clang-format off
 const char* const frskyx_opts[] = {
     "Failsafe", "Hold", "NoPulse", "RX", nullptr,
     "AD2GAIN",  "0",    "2000",    "655361", nullptr,
@@ -36,6 +37,7 @@ const char* const frskyx_opts[] = {
     "RSSIChan", "None", "LastChan", nullptr,
     nullptr,
 };
+// clang-format on
 
 // Register values for FCC and EU, in writing order.
 struct FormatReg {
@@ -52,6 +54,7 @@ constexpr size_t NUM_FORMAT_REGS = sizeof format_regs / sizeof format_regs[0];
 // The telemetry packets of this build's test, taken in turn in place of the
 // chip's receive path (bytes 1-2 are replaced by the identifier). Their CRCs
 // are as recorded: those that do not match are dropped like broken frames.
+// clang-format off
 constexpr uint8_t telem_test[][TELEM_LEN] = {
     {0x0E, 0x20, 0xE6, 0x02, 0x2D, 0x88, 0x00, 0x00, 0x00, 0x00, 0x10, 0x01, 0xD3, 0xBA, 0x56, 0xC4, 0x28},
     {0x0E, 0x20, 0xE6, 0x02, 0xA7, 0x10, 0x06, 0x7E, 0x1A, 0x10, 0x10, 0x01, 0x2D, 0x7F, 0x18, 0xEA, 0x48},
@@ -73,6 +76,7 @@ constexpr uint8_t telem_test[][TELEM_LEN] = {
     {0x0E, 0x20, 0xE6, 0x02, 0xDA, 0x10, 0x06, 0x00, 0x00, 0x00, 0x7E, 0x1A, 0x10, 0x96, 0x89, 0x90, 0x3C},
     {0x0E, 0x20, 0xE6, 0x02, 0x2D, 0x21, 0x06, 0x10, 0x01, 0xD3, 0x00, 0x00, 0x00, 0xC9, 0x10, 0x05, 0x3C},
 };
+// clang-format on
 constexpr size_t NUM_TELEM_TEST = sizeof telem_test / sizeof telem_test[0];
 
 uint8_t packet[MAX_PACKET];
@@ -99,7 +103,9 @@ int16_t opt(int n) { return Model.protocol_opts[n]; }
 
 // Hop channel i: (2 - 25 i) mod 235; index 47 (and anything past the list,
 // which a bind packet may name) is channel 0.
-constexpr uint8_t hop_data(unsigned i) { return i < NUM_HOPS ? static_cast<uint8_t>((2 + 235 * 5 - 25 * i) % 235) : 0; }
+constexpr uint8_t hop_data(unsigned i) {
+    return i < NUM_HOPS ? static_cast<uint8_t>((2 + 235 * 5 - 25 * i) % 235) : 0;
+}
 static_assert(hop_data(1) == 212 && hop_data(46) == 27);
 
 void tune(uint8_t index) {
@@ -165,7 +171,8 @@ uint16_t scaleForPXX(int ch, bool failsafe) {
         value = Model.limits[ch].failsafe * 100;
     } else {
         if (opt(FRSKYX_OPT_RSSICHAN) == 1 && ch == count - 1)
-            return static_cast<uint16_t>(PROTO_Clamp(int64_t{Telemetry.value[TELEM_FRSKY_RSSI]} * 21, 0, 0x0FFF));
+            return static_cast<uint16_t>(
+                PROTO_Clamp(int64_t{Telemetry.value[TELEM_FRSKY_RSSI]} * 21, 0, 0x0FFF));
         value = Channels[ch];
     }
     return static_cast<uint16_t>(PROTO_ScaleChannelClamped(value, 1024, 751, 1, 2046) + high);
@@ -173,7 +180,8 @@ uint16_t scaleForPXX(int ch, bool failsafe) {
 
 void failsafe_step() {
     const int count = PROTO_NumChannels(MAX_CHANNELS);
-    if (FS_flag == 0 && failsafe_count > FS_INTERVAL && chan_offset == 0 && opt(FRSKYX_OPT_FAILSAFE) != FRSKYX_FS_RX) {
+    if (FS_flag == 0 && failsafe_count > FS_INTERVAL && chan_offset == 0 &&
+        opt(FRSKYX_OPT_FAILSAFE) != FRSKYX_FS_RX) {
         FS_flag = FS_RUNNING;
         failsafe_chan = 0;
     } else if ((FS_flag & FS_RUNNING) && failsafe_chan < count - 1) {

@@ -37,9 +37,11 @@ protected:
 // 0x4A to 0x4C.
 TEST_F(FrskyMainPage, D8ValuesInTheBoxes) {
     const std::string line = Fly("Frsky", "Small-box=5,8,TelemV1\nSmall-box=40,8,TelemRSSI\n");
-    EXPECT_TRUE(line.find(Spaced("3.53V")) != std::string::npos || line.find(Spaced("3.58V")) != std::string::npos)
+    EXPECT_TRUE(line.find(Spaced("3.53V")) != std::string::npos ||
+                line.find(Spaced("3.58V")) != std::string::npos)
         << LastScreen();
-    EXPECT_TRUE(line.find(Spaced("74d")) != std::string::npos || line.find(Spaced("75d")) != std::string::npos ||
+    EXPECT_TRUE(line.find(Spaced("74d")) != std::string::npos ||
+                line.find(Spaced("75d")) != std::string::npos ||
                 line.find(Spaced("76d")) != std::string::npos)
         << LastScreen();
 }
@@ -50,7 +52,8 @@ TEST_F(FrskyMainPage, FrskyXValuesInTheBoxes) {
     const std::string line = Fly("FrskyX", "Small-box=5,8,TelemV1\nSmall-box=40,8,TelemRSSI\n");
     EXPECT_NE(line.find(Spaced("4.50V")), std::string::npos) << LastScreen();
     bool rssi = false;
-    for (const char* v : {"63d", "75d", "87d", "90d"}) rssi = rssi || line.find(Spaced(v)) != std::string::npos;
+    for (const char* v : {"63d", "75d", "87d", "90d"})
+        rssi = rssi || line.find(Spaced(v)) != std::string::npos;
     EXPECT_TRUE(rssi) << LastScreen();
 }
 }  // namespace

@@ -16,8 +16,13 @@ using Bytes = std::vector<uint8_t>;
 // stuffed as 0x7D, byte XOR 0x20.
 Bytes Frame(uint16_t id, uint32_t v, uint8_t type = 0x10) {
     Bytes f = {0x7E};
-    const uint8_t raw[] = {0x98, type, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
-                           static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+    const uint8_t raw[] = {0x98,
+                           type,
+                           static_cast<uint8_t>(id),
+                           static_cast<uint8_t>(id >> 8),
+                           static_cast<uint8_t>(v),
+                           static_cast<uint8_t>(v >> 8),
+                           static_cast<uint8_t>(v >> 16),
                            static_cast<uint8_t>(v >> 24)};
     for (uint8_t b : raw) {
         if (b == 0x7E || b == 0x7D) {
@@ -74,11 +79,12 @@ TEST_F(FrskySport, FramesOfTheStream) {
         {"collected from the sensor byte on", Bytes{0x7E} + Frame(0x0500, 5), TELEM_FRSKY_RPM, 5},
         {"cut short by 0x7E: dropped, the next counts",
          Bytes{0x7E, 0x98, 0x10, 0x00, 0x05, 0xB8} + Frame(0x0500, 1), TELEM_FRSKY_RPM, 1},
-        {"garbage before the start", Bytes{0x00, 0x10, 0x00, 0x05, 0x7D, 0xFF} + Frame(0x0500, 9), TELEM_FRSKY_RPM, 9},
+        {"garbage before the start", Bytes{0x00, 0x10, 0x00, 0x05, 0x7D, 0xFF} + Frame(0x0500, 9),
+         TELEM_FRSKY_RPM, 9},
         {"garbage between frames", Frame(0x0500, 2) + Bytes{0x55, 0x10, 0x00, 0x05} + Frame(0x0600, 3),
          TELEM_FRSKY_FUEL, 3},
-        {"0x7E after an escape starts a frame",
-         Bytes{0x7E, 0x98, 0x10, 0x00, 0x05, 0x7D} + Frame(0x0500, 4), TELEM_FRSKY_RPM, 4},
+        {"0x7E after an escape starts a frame", Bytes{0x7E, 0x98, 0x10, 0x00, 0x05, 0x7D} + Frame(0x0500, 4),
+         TELEM_FRSKY_RPM, 4},
         {"seven bytes: nothing yet", Bytes{0x7E, 0x98, 0x10, 0x00, 0x05, 0x01, 0x00, 0x00}, 0, 0},
         {"another frame type", Frame(0x0500, 3000, 0x32), 0, 0},
         {"unknown data id", Frame(0x0700, 3000), 0, 0},
@@ -118,7 +124,8 @@ TEST_F(FrskySport, GpsValuesInSixtyFourBits) {
     EXPECT_EQ(Telemetry.velocity, 514444);
     Feed(Frame(0x0830, 0x7FFFFFFF));
     EXPECT_EQ(Telemetry.velocity, 1104761031);
-    for (int n : {TELEM_GPS_LAT, TELEM_GPS_LONG, TELEM_GPS_ALT, TELEM_GPS_SPEED}) EXPECT_TRUE(TELEMETRY_IsUpdated(n));
+    for (int n : {TELEM_GPS_LAT, TELEM_GPS_LONG, TELEM_GPS_ALT, TELEM_GPS_SPEED})
+        EXPECT_TRUE(TELEMETRY_IsUpdated(n));
 }
 
 TEST_F(FrskySport, DateThenTime) {

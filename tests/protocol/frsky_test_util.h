@@ -2,6 +2,8 @@
 // worked out from the generator itself, and the CC2500 receive script.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -9,8 +11,6 @@
 
 #include "core/rand.h"
 #include "core/target.h"
-#include <gtest/gtest.h>
-
 #include "tests/protocol/harness.h"
 
 // Start 0x7649ECA9, the 12 serial-number bytes, the four bytes of the fixed
@@ -20,7 +20,8 @@ inline uint32_t FrskyExpectedTxId(int32_t fixed_id) {
     uint8_t serial[12];
     MCU_SerialNumber(serial, 12);
     for (uint8_t b : serial) rand32_r(&s, b);
-    for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+    for (int i = 0; i < 4; i++)
+        rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     rand32_r(&s, 0);
     return s;
 }

@@ -30,7 +30,9 @@ uint16_t crc(const Bytes& d, size_t from, size_t to) {
 }
 
 // Hop channel of index i: (2 - 25 i) mod 235; 47 is channel 0.
-uint8_t hop(unsigned i) { return i < 47 ? static_cast<uint8_t>(((2 - 25 * static_cast<int>(i)) % 235 + 235) % 235) : 0; }
+uint8_t hop(unsigned i) {
+    return i < 47 ? static_cast<uint8_t>(((2 - 25 * static_cast<int>(i)) % 235 + 235) % 235) : 0;
+}
 
 struct Skip {
     uint8_t chanskip, ctr, counter_rst;
@@ -94,16 +96,17 @@ TEST(FrskyXCrc, LeftShiftOverTheReflectedTable) {
 }
 
 std::vector<RegWrite> FormatWrites(bool eu) {
-    const uint8_t v[19][3] = {
-        {0x02, 0x06, 0x06}, {0x00, 0x06, 0x06}, {0x17, 0x0C, 0x0E}, {0x18, 0x18, 0x18}, {0x06, 0x1E, 0x23},
-        {0x07, 0x04, 0x04}, {0x08, 0x01, 0x01}, {0x3E, 0xFF, 0xFF}, {0x0B, 0x0A, 0x08}, {0x0C, 0x00, 0x00},
-        {0x0D, 0x5C, 0x5C}, {0x0E, 0x76, 0x80}, {0x0F, 0x27, 0x00}, {0x10, 0x7B, 0x7B}, {0x11, 0x61, 0xF8},
-        {0x12, 0x13, 0x03}, {0x13, 0x23, 0x23}, {0x14, 0x7A, 0x7A}, {0x15, 0x51, 0x53}};
+    const uint8_t v[19][3] = {{0x02, 0x06, 0x06}, {0x00, 0x06, 0x06}, {0x17, 0x0C, 0x0E}, {0x18, 0x18, 0x18},
+                              {0x06, 0x1E, 0x23}, {0x07, 0x04, 0x04}, {0x08, 0x01, 0x01}, {0x3E, 0xFF, 0xFF},
+                              {0x0B, 0x0A, 0x08}, {0x0C, 0x00, 0x00}, {0x0D, 0x5C, 0x5C}, {0x0E, 0x76, 0x80},
+                              {0x0F, 0x27, 0x00}, {0x10, 0x7B, 0x7B}, {0x11, 0x61, 0xF8}, {0x12, 0x13, 0x03},
+                              {0x13, 0x23, 0x23}, {0x14, 0x7A, 0x7A}, {0x15, 0x51, 0x53}};
     std::vector<RegWrite> w;
     for (const auto& r : v) w.push_back({r[0], {eu ? r[2] : r[1]}});
-    const uint8_t shared[17][2] = {{0x19, 0x16}, {0x1A, 0x6C}, {0x1B, 0x43}, {0x1C, 0x40}, {0x1D, 0x91}, {0x21, 0x56},
-                                   {0x22, 0x10}, {0x23, 0xA9}, {0x24, 0x0A}, {0x25, 0x00}, {0x26, 0x11}, {0x29, 0x59},
-                                   {0x2C, 0x88}, {0x2D, 0x31}, {0x2E, 0x0B}, {0x03, 0x07}, {0x09, 0x00}};
+    const uint8_t shared[17][2] = {{0x19, 0x16}, {0x1A, 0x6C}, {0x1B, 0x43}, {0x1C, 0x40}, {0x1D, 0x91},
+                                   {0x21, 0x56}, {0x22, 0x10}, {0x23, 0xA9}, {0x24, 0x0A}, {0x25, 0x00},
+                                   {0x26, 0x11}, {0x29, 0x59}, {0x2C, 0x88}, {0x2D, 0x31}, {0x2E, 0x0B},
+                                   {0x03, 0x07}, {0x09, 0x00}};
     for (const auto& r : shared) w.push_back({r[0], {r[1]}});
     return w;
 }
@@ -327,10 +330,11 @@ TEST_F(FrskyX, FailsafeCycleAfterItsPacketCount) {
 TEST_F(FrskyX, FailsafeOptions) {
     struct Case {
         int16_t option;
-        uint8_t byte7;       // packet 68
-        uint16_t ch3_word;   // in channel 3's slot of packet 68
+        uint8_t byte7;      // packet 68
+        uint16_t ch3_word;  // in channel 3's slot of packet 68
     };
-    for (const Case c : {Case{FRSKYX_FS_HOLD, 0x14, 2047}, Case{FRSKYX_FS_NOPULSE, 0x14, 0}, Case{FRSKYX_FS_RX, 0, 1024}}) {
+    for (const Case c :
+         {Case{FRSKYX_FS_HOLD, 0x14, 2047}, Case{FRSKYX_FS_NOPULSE, 0x14, 0}, Case{FRSKYX_FS_RX, 0, 1024}}) {
         Configure(8);
         Model.protocol_opts[FRSKYX_OPT_FAILSAFE] = c.option;
         Start(false);
@@ -338,7 +342,8 @@ TEST_F(FrskyX, FailsafeOptions) {
         EXPECT_EQ(p[68][7], c.byte7) << c.option;
         Bytes slot(30, 0);
         pack(slot, 12, c.ch3_word, 1024);
-        EXPECT_EQ(Bytes(p[68].begin() + 12, p[68].begin() + 15), Bytes(slot.begin() + 12, slot.begin() + 15)) << c.option;
+        EXPECT_EQ(Bytes(p[68].begin() + 12, p[68].begin() + 15), Bytes(slot.begin() + 12, slot.begin() + 15))
+            << c.option;
     }
 }
 
@@ -397,7 +402,12 @@ TEST_F(FrskyX, TelemetryPacketCheck) {
         {"other transmitter", other},
         {"header", header},
         {"16 bytes", Bytes(good.begin(), good.end() - 1)},
-        {"18 bytes", [&] { Bytes b = good; b.push_back(0); return b; }()},
+        {"18 bytes",
+         [&] {
+             Bytes b = good;
+             b.push_back(0);
+             return b;
+         }()},
         {"empty", {}},
     };
     for (const Case& c : cases) {
@@ -486,9 +496,9 @@ TEST_F(FrskyX, CannedPacketsInOrder) {
         int value;
         int32_t v;
     };
-    const Link link[] = {{3, TELEM_FRSKY_RSSI, 63},   {3, TELEM_FRSKY_LQI, 83},   {3, TELEM_FRSKY_LRSSI, -97},
-                         {5, TELEM_FRSKY_RSSI, 75},   {5, TELEM_FRSKY_LRSSI, -108}, {8, TELEM_FRSKY_VOLT1, 450},
-                         {8, TELEM_FRSKY_LQI, 127},   {11, TELEM_FRSKY_RSSI, 87}, {14, TELEM_FRSKY_LRSSI, -9},
+    const Link link[] = {{3, TELEM_FRSKY_RSSI, 63}, {3, TELEM_FRSKY_LQI, 83},     {3, TELEM_FRSKY_LRSSI, -97},
+                         {5, TELEM_FRSKY_RSSI, 75}, {5, TELEM_FRSKY_LRSSI, -108}, {8, TELEM_FRSKY_VOLT1, 450},
+                         {8, TELEM_FRSKY_LQI, 127}, {11, TELEM_FRSKY_RSSI, 87},   {14, TELEM_FRSKY_LRSSI, -9},
                          {17, TELEM_FRSKY_RSSI, 90}};
     h.NextPacket(CHIP);
     for (int w = 0; w < 20; w++) {
@@ -505,7 +515,8 @@ TEST_F(FrskyX, CannedPacketsInOrder) {
         ASSERT_EQ(p.size(), 30u);
         EXPECT_EQ(p[21], (expected_after[w] << 4) | 8) << w;
     }
-    for (int n = TELEM_FRSKY_VOLTA; n <= TELEM_FRSKY_DISCHARGE; n++) EXPECT_FALSE(TELEMETRY_IsUpdated(n)) << n;
+    for (int n = TELEM_FRSKY_VOLTA; n <= TELEM_FRSKY_DISCHARGE; n++)
+        EXPECT_FALSE(TELEMETRY_IsUpdated(n)) << n;
 }
 
 TEST_F(FrskyX, ResetTelemetry) {
