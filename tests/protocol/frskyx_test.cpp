@@ -447,6 +447,16 @@ TEST_F(FrskyX, SportBytesInSequence) {
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_RPM], 1);
 }
 
+TEST_F(FrskyX, Ad2gainScalesTheSecondAdc) {
+    Model.protocol_opts[FRSKYX_OPT_AD2GAIN] = 2000;
+    Start(false);
+    FRSKYX_Cmds(CMD_DEINIT);
+    // ADC2 (0xF103), first value byte 100: 100 x 132 x 2000 / 10000 = 2640.
+    EXPECT_TRUE(FRSKYX_CheckTelemetry(Telem(0x85, 0x00, {0x7E, 0x98, 0x10, 0x03, 0xF1, 0x64})));
+    EXPECT_TRUE(FRSKYX_CheckTelemetry(Telem(0x85, 0x01, {0x00, 0x00, 0x00})));
+    EXPECT_EQ(Telemetry.value[TELEM_FRSKY_VOLT2], 2640);
+}
+
 TEST_F(FrskyX, EarlyPacketHeldBackAndReplayed) {
     Start(false);
     FRSKYX_Cmds(CMD_DEINIT);
