@@ -165,6 +165,12 @@ intptr_t USBHID_Cmds(ProtoCommand cmd);
 intptr_t V202_Cmds(ProtoCommand cmd);
 
 // -- FrSky on the CC2500 --
+extern const ProtoDesc FRSKY2WAY_Desc;
+intptr_t FRSKY2WAY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc FRSKYX_Desc;
+intptr_t FRSKYX_Cmds(ProtoCommand cmd);
+extern const ProtoDesc FRSKY1WAY_Desc;
+intptr_t FRSKY1WAY_Cmds(ProtoCommand cmd);
 
 
 // -- Hubsan, Joysway, Bugs3 (A7105); WK2x01, J6Pro, WFLY (CYRF6936) --

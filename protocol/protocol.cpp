@@ -204,6 +204,9 @@ void PROTOCOL_InitModules() {
     bool missing = false;
     PROTOCOL_SetSwitch(TX_MODULE_LAST);
     const int32_t orig_protocol = Model.protocol;
+    // Loading each module's handler for the check sets the telemetry kind of
+    // that handler; the model's own protocol decides it afterwards.
+    const TelemetryData telemetry = Telemetry;
 
     for (int m = CYRF6936; m <= NRF24L01; m++) {
         if (!module_enabled(m)) continue;
@@ -228,6 +231,7 @@ void PROTOCOL_InitModules() {
         missing = true;
     }
     Model.protocol = orig_protocol;
+    Telemetry = telemetry;
     // The walk left the last checked handler loaded; the model's own is wanted.
     PROTOCOL_Load(1);
 

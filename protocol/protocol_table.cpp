@@ -49,11 +49,11 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 13
     {"Bugs3", A7105, BUGS3_Cmds, AETRG, &BUGS3_Desc},
     // 14
-    {"Frsky", CC2500, nullptr, AETRG, nullptr},
+    {"Frsky", CC2500, FRSKY2WAY_Cmds, AETRG, &FRSKY2WAY_Desc},
     // 15
-    {"Frsky-V8", CC2500, nullptr, AETRG, nullptr},
+    {"Frsky-V8", CC2500, FRSKY1WAY_Cmds, AETRG, &FRSKY1WAY_Desc},
     // 16
-    {"FrskyX", CC2500, nullptr, AETRG, nullptr},
+    {"FrskyX", CC2500, FRSKYX_Cmds, AETRG, &FRSKYX_Desc},
     // 17
     {"Skyartec", CC2500, SKYARTEC_Cmds, AETRG, &SKYARTEC_Desc},
     // 18

@@ -1,5 +1,6 @@
 // Fitted modules, the module check at start-up and the chip-select hooks.
 #include "emulator/common/spi_bus.h"
+#include "model/telemetry.h"
 #include "pages/pages.h"
 #include "tests/protocol/manager_fixture.h"
 
@@ -44,6 +45,19 @@ TEST_F(Manager, CheckWalksTheModulesProtocolsInOrder) {
         if (cmd == CMD_CHECK_MODULE) asked.push_back(p);
     EXPECT_EQ(asked, (std::vector<int>{PROTOCOL_DEVO, PROTOCOL_WK2801, PROTOCOL_DSM2}));
     EXPECT_EQ(Model.protocol, PROTOCOL_NONE);
+}
+
+// Checking the CC2500 loads the two-way FrSky handler, whose telemetry is of
+// the FrSky kind; a model without telemetry keeps the kind it had.
+TEST_F(Manager, ModuleCheckLeavesTheTelemetryKindAlone) {
+    FitModule(CC2500);
+    Model.protocol = PROTOCOL_NONE;
+    TELEMETRY_SetType(TELEM_DEVO);
+    Telemetry.value[TELEM_DEVO_VOLT1] = 123;
+    PROTOCOL_InitModules();
+    EXPECT_EQ(TELEMETRY_Type(), TELEM_DEVO);
+    EXPECT_EQ(Telemetry.value[TELEM_DEVO_VOLT1], 123);
+    EXPECT_EQ(TELEMETRY_GetNumTelemSrc(), 9);
 }
 
 TEST_F(Manager, MissingModuleIsDisabledAndHoldsTheStart) {

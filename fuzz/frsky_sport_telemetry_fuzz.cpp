@@ -1,0 +1,28 @@
+// Feeds arbitrary bytes to the S.Port stream parser and frame decoder in two
+// halves (a frame may span packets), then shows every value it may have stored.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "fuzz/telemetry_check.h"
+#include "model/records.h"
+#include "model/telemetry.h"
+#include "protocol/frsky_sport_telemetry.h"
+
+// Translation is not under test here.
+const char* _tr(const char* text) { return text; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    memset(&Telemetry, 0, sizeof Telemetry);
+    Model.ground_level = 0;
+    TELEMETRY_SetType(TELEM_FRSKY);
+    FrskySportStream s;
+    FrskyTelemetry t;
+    const std::span<const uint8_t> all(data, size);
+    FRSKY_ParseSportStream(s, t, all.first(size / 2));
+    t.now_ms = 0xFFFFFFF0;
+    FRSKY_ParseSportStream(s, t, all.subspan(size / 2));
+    CheckTelemetryTexts();
+    return 0;
+}
