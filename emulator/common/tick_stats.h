@@ -1,0 +1,35 @@
+// What the millisecond tick did, for `--stats`: wake-ups, the interval
+// between mixer slots, protocol callbacks that ran late. Recorded from the
+// tick itself (a signal handler on the host), so the storage is fixed and
+// nothing here allocates or locks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// Clears every counter; `micros` is the clock the intervals are measured on
+// (null: CLOCK_getms() in whole milliseconds).
+void TICKSTATS_Reset(uint64_t (*micros)() = nullptr);
+
+void TICKSTATS_Wake();                     // the tick ran
+void TICKSTATS_MixerSlot(uint32_t now_ms);  // a medium-priority slot is run
+void TICKSTATS_Protocol(uint32_t late_ms);  // the protocol callback is run
+
+struct TickStatsSummary {
+    uint64_t wakes;
+    double seconds;  // from the first wake-up to the last
+    uint64_t slots;
+    double p50_ms, p99_ms, max_ms;  // interval between two slots
+    uint64_t early, late;           // slots 4 ms or less, 6 ms or more after the previous one
+    uint64_t callbacks, late_callbacks;
+    uint32_t max_late_ms;
+    double mean_late_ms;  // of the late ones
+};
+TickStatsSummary TICKSTATS_Summary();
+
+// The summary as a few lines, each starting with `program`.
+void TICKSTATS_Print(FILE* out, const char* program);
+
+// `--stats`: TICKSTATS_ReportIfAsked prints to standard error once.
+void TICKSTATS_AskReport(const char* program);
+void TICKSTATS_ReportIfAsked();
