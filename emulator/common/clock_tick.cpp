@@ -97,7 +97,7 @@ void ALARMhandler() {
     // every missed period still runs, one per tick.
     if ((timer_enable.load() & (1u << MEDIUM_PRIORITY)) &&
         CLOCK_Reached(CLOCK_getms(), msec_cbtime[MEDIUM_PRIORITY].load())) {
-        TICKSTATS_MixerSlot(CLOCK_getms());
+        TICKSTATS_MixerSlot(CLOCK_getms() - msec_cbtime[MEDIUM_PRIORITY].load());
         medium_priority_cb();
         priority_ready.fetch_or(1u << MEDIUM_PRIORITY);
         msec_cbtime[MEDIUM_PRIORITY].fetch_add(MEDIUM_PRIORITY_MSEC);

@@ -13,10 +13,10 @@ struct Stats {
     uint64_t (*micros)();
     uint64_t wakes;
     uint64_t first_wake_us, last_wake_us;
-    uint64_t slots;
+    uint64_t slots, behind;
     uint64_t last_slot_us;
-    uint32_t last_slot_ms;
-    uint64_t max_interval_us;
+    bool last_on_time;
+    uint64_t intervals, max_interval_us;
     uint64_t early, late;
     uint64_t callbacks, late_callbacks, late_sum_ms;
     uint32_t max_late_ms;
@@ -51,18 +51,22 @@ void TICKSTATS_Wake() {
     st.last_wake_us = us;
 }
 
-void TICKSTATS_MixerSlot(uint32_t now_ms) {
+void TICKSTATS_MixerSlot(uint32_t late_ms) {
     const uint64_t us = now_us();
-    if (st.slots++) {
+    const bool on_time = late_ms == 0;
+    st.slots++;
+    if (!on_time) st.behind++;
+    if (on_time && st.last_on_time) {
         const uint64_t interval = us - st.last_slot_us;
+        st.intervals++;
         st.bins[interval < BINS ? interval : BINS - 1]++;
         if (interval > st.max_interval_us) st.max_interval_us = interval;
-        const uint32_t ms = now_ms - st.last_slot_ms;
-        if (ms < MEDIUM_PRIORITY_MSEC) st.early++;
-        if (ms > MEDIUM_PRIORITY_MSEC) st.late++;
+        constexpr uint64_t period_us = MEDIUM_PRIORITY_MSEC * 1000;
+        if (interval + 500 <= period_us) st.early++;
+        if (interval >= period_us + 500) st.late++;
     }
     st.last_slot_us = us;
-    st.last_slot_ms = now_ms;
+    st.last_on_time = on_time;
 }
 
 void TICKSTATS_Protocol(uint32_t late_ms) {
@@ -78,9 +82,9 @@ TickStatsSummary TICKSTATS_Summary() {
     s.wakes = st.wakes;
     s.seconds = static_cast<double>(st.last_wake_us - st.first_wake_us) / 1e6;
     s.slots = st.slots;
-    const uint64_t intervals = st.slots ? st.slots - 1 : 0;
-    s.p50_ms = percentile(intervals, 0.50);
-    s.p99_ms = percentile(intervals, 0.99);
+    s.behind = st.behind;
+    s.p50_ms = percentile(st.intervals, 0.50);
+    s.p99_ms = percentile(st.intervals, 0.99);
     s.max_ms = static_cast<double>(st.max_interval_us) / 1000;
     s.early = st.early;
     s.late = st.late;
@@ -95,9 +99,10 @@ void TICKSTATS_Print(FILE* out, const char* program) {
     const TickStatsSummary s = TICKSTATS_Summary();
     fprintf(out, "%s: ticks run: %llu in %.1f s (%.1f a second)\n", program, static_cast<unsigned long long>(s.wakes),
             s.seconds, s.seconds > 0 ? static_cast<double>(s.wakes) / s.seconds : 0.0);
-    fprintf(out, "%s: mixer slots: %llu, interval p50 %.3f ms, p99 %.3f ms, max %.3f ms; %llu a millisecond early, %llu late\n",
-            program, static_cast<unsigned long long>(s.slots), s.p50_ms, s.p99_ms, s.max_ms,
-            static_cast<unsigned long long>(s.early), static_cast<unsigned long long>(s.late));
+    fprintf(out, "%s: mixer slots: %llu (%llu after their deadline's millisecond); interval p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
+            "%llu intervals half a millisecond or more short, %llu over\n",
+            program, static_cast<unsigned long long>(s.slots), static_cast<unsigned long long>(s.behind), s.p50_ms,
+            s.p99_ms, s.max_ms, static_cast<unsigned long long>(s.early), static_cast<unsigned long long>(s.late));
     fprintf(out, "%s: protocol callbacks: %llu, %llu late (mean %.1f ms, max %u ms)\n", program,
             static_cast<unsigned long long>(s.callbacks), static_cast<unsigned long long>(s.late_callbacks),
             s.mean_late_ms, s.max_late_ms);

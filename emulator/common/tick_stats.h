@@ -12,15 +12,19 @@
 void TICKSTATS_Reset(uint64_t (*micros)() = nullptr);
 
 void TICKSTATS_Wake();                     // the tick ran
-void TICKSTATS_MixerSlot(uint32_t now_ms);  // a medium-priority slot is run
+// A medium-priority slot runs `late_ms` after its deadline (more than 0 only
+// while a stall is caught up).
+void TICKSTATS_MixerSlot(uint32_t late_ms);
 void TICKSTATS_Protocol(uint32_t late_ms);  // the protocol callback is run
 
 struct TickStatsSummary {
     uint64_t wakes;
     double seconds;  // from the first wake-up to the last
     uint64_t slots;
-    double p50_ms, p99_ms, max_ms;  // interval between two slots
-    uint64_t early, late;           // slots 4 ms or less, 6 ms or more after the previous one
+    uint64_t behind;  // slots run in a later millisecond than their deadline's
+    // Between two slots that both ran on their deadline's millisecond:
+    double p50_ms, p99_ms, max_ms;
+    uint64_t early, late;  // intervals half a millisecond or more short of 5 ms, or over
     uint64_t callbacks, late_callbacks;
     uint32_t max_late_ms;
     double mean_late_ms;  // of the late ones

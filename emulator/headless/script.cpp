@@ -7,6 +7,7 @@
 #include "core/target.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/spi_bus.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "model/records.h"
 
@@ -66,6 +67,7 @@ void close_outputs() {
     if (trace_file) fclose(trace_file);
     trace_file = nullptr;
     fflush(out_stream);
+    TICKSTATS_ReportIfAsked();
 }
 
 [[noreturn]] void fail(int line, const char* what) {

@@ -7,6 +7,7 @@
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/host/host_audio.h"
 #include "emulator/host/host_clock.h"
 #include "emulator/host/host_window.h"
@@ -43,6 +44,7 @@ void PWR_Sleep() {
 
 void PWR_Shutdown() {
     HOSTCLOCK_Stop();
+    TICKSTATS_ReportIfAsked();
     HOSTAUDIO_Close();
     std::exit(0);
 }

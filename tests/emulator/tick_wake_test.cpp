@@ -8,6 +8,7 @@
 #include "core/main.h"
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/common/tick_wake.h"
 #include "emulator/headless/headless.h"
 
@@ -212,5 +213,44 @@ TEST(ClockNextDue, EarliestByDistanceAcrossTheWrap) {
     EXPECT_EQ(due, 0x60u);
     CLOCK_ClearMsecCallback(LOW_PRIORITY);
     EXPECT_FALSE(CLOCK_NextDue(0x60u, due));
+}
+}  // namespace
+
+namespace {
+// The statistics on the virtual clock: whole milliseconds, so every on-time
+// interval is exactly 5 ms.
+TEST(TickStats, CountsSlotsIntervalsAndLateCallbacks) {
+    HEADLESS_Reset(1000);
+    CLOCK_Init();
+    HEADLESS_Advance(100);
+    CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);
+    HEADLESS_Advance(100);  // 20 slots on time
+    TickStatsSummary s = TICKSTATS_Summary();
+    EXPECT_EQ(s.slots, 20u);
+    EXPECT_EQ(s.behind, 0u);
+    EXPECT_DOUBLE_EQ(s.p50_ms, 5.0);
+    EXPECT_DOUBLE_EQ(s.p99_ms, 5.0);
+    EXPECT_DOUBLE_EQ(s.max_ms, 5.0);
+    EXPECT_EQ(s.early + s.late, 0u);
+    EXPECT_EQ(s.wakes, 20u);  // nothing else armed: one wake-up per slot
+
+    // A protocol callback that stalls the tick 20 ms: the slots it held up
+    // run behind their deadline, and so does its own next call.
+    struct Stall {
+        static uint16_t cb() {
+            _usleep(20000);
+            return 1;
+        }
+    };
+    CLOCK_StartTimer(0, Stall::cb);
+    HEADLESS_Advance(3);
+    CLOCK_StopTimer();
+    HEADLESS_Advance(100);
+    s = TICKSTATS_Summary();
+    EXPECT_GT(s.behind, 3u);
+    EXPECT_GE(s.callbacks, 2u);
+    EXPECT_GE(s.late_callbacks, 1u);
+    EXPECT_GE(s.max_late_ms, 19u);
+    EXPECT_DOUBLE_EQ(s.max_ms, 5.0);  // intervals between slots on time only
 }
 }  // namespace
