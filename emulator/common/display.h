@@ -33,11 +33,27 @@ const uint8_t* DISPLAY_FrameBuffer();
 // when it differs from the value it last drew.
 uint32_t DISPLAY_Generation();
 
+// A rectangle of frame-buffer (or image) pixels, bounds inclusive.
+struct DisplayRect {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+};
+
+// The pixels changed since the last call (a pixel drawn in the colour it
+// had is no change); false if none.
+bool DISPLAY_TakeDirty(DisplayRect& r);
+
 // Area-averaging scale of an RGB image (3 bytes a pixel), horizontal then
 // vertical, the final division rounded to nearest.
 void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h);
 // The frame buffer scaled to dst_w x dst_h (the window's box size).
 void DISPLAY_Render(uint8_t* dst, int dst_w = DISPLAY_IMAGE_WIDTH, int dst_h = DISPLAY_IMAGE_HEIGHT);
+// Only the image pixels of `area` (image coordinates) of the window-sized
+// image (DISPLAY_IMAGE_WIDTH x DISPLAY_IMAGE_HEIGHT), the same values a full
+// render gives there.
+void DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area);
+// The image pixels that show the frame-buffer pixels of `fb`.
+DisplayRect DISPLAY_ImageArea(const DisplayRect& fb);
 
 // The screen as 26 lines of 66 characters, each line ended by '\n': every
 // character appears once, in the cell of its top-left corner; the other cells

@@ -38,24 +38,29 @@ uint64_t weighted(const Span& s, const T* first, size_t stride) {
     return sum;
 }
 
+// The halving case over image columns i0..i1 and rows j0..j1: each output
+// pixel is the mean of one 2 x 2 block, rounded as the general case rounds.
+void halve(const uint8_t* src, int src_w, uint8_t* dst, int dst_w, int i0, int i1, int j0, int j1) {
+    const size_t stride = static_cast<size_t>(src_w) * 3;
+    for (int j = j0; j <= j1; j++) {
+        const uint8_t* top = src + static_cast<size_t>(2 * j) * stride;
+        const uint8_t* bottom = top + stride;
+        uint8_t* out = dst + static_cast<size_t>(j) * dst_w * 3;
+        for (int i = i0 * 3; i <= i1 * 3; i += 3)
+            for (int ch = 0; ch < 3; ch++) {
+                const int x = 2 * i + ch;
+                out[i + ch] = static_cast<uint8_t>((top[x] + top[x + 3] + bottom[x] + bottom[x + 3] + 2) / 4);
+            }
+    }
+}
+
 }  // namespace
 
 void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h) {
     if (src_w <= 0 || src_h <= 0 || dst_w <= 0 || dst_h <= 0) return;
     if (src_w == 2 * dst_w && src_h == 2 * dst_h) {
-        // The window's own size: each output pixel is the mean of one 2 x 2
-        // block, rounded as the general case rounds. Runs on every repaint.
-        const size_t stride = static_cast<size_t>(src_w) * 3;
-        for (int j = 0; j < dst_h; j++) {
-            const uint8_t* top = src + static_cast<size_t>(2 * j) * stride;
-            const uint8_t* bottom = top + stride;
-            uint8_t* out = dst + static_cast<size_t>(j) * dst_w * 3;
-            for (int i = 0; i < dst_w * 3; i += 3)
-                for (int ch = 0; ch < 3; ch++) {
-                    const int x = 2 * i + ch;
-                    out[i + ch] = static_cast<uint8_t>((top[x] + top[x + 3] + bottom[x] + bottom[x + 3] + 2) / 4);
-                }
-        }
+        // The window's own size; runs on every repaint.
+        halve(src, src_w, dst, dst_w, 0, dst_w - 1, 0, dst_h - 1);
         return;
     }
     const std::vector<Span> across = spans(src_w, dst_w), down = spans(src_h, dst_h);
@@ -80,6 +85,19 @@ void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w,
 
 void DISPLAY_Render(uint8_t* dst, int dst_w, int dst_h) {
     resample(DISPLAY_FrameBuffer(), DISPLAY_FB_WIDTH, DISPLAY_FB_HEIGHT, dst, dst_w, dst_h);
+}
+
+void DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area) {
+    const DisplayRect full{0, 0, DISPLAY_IMAGE_WIDTH - 1, DISPLAY_IMAGE_HEIGHT - 1};
+    const DisplayRect a{area.x0 < 0 ? 0 : area.x0, area.y0 < 0 ? 0 : area.y0, area.x1 > full.x1 ? full.x1 : area.x1,
+                        area.y1 > full.y1 ? full.y1 : area.y1};
+    if (a.empty()) return;
+    halve(DISPLAY_FrameBuffer(), DISPLAY_FB_WIDTH, dst, DISPLAY_IMAGE_WIDTH, a.x0, a.x1, a.y0, a.y1);
+}
+
+DisplayRect DISPLAY_ImageArea(const DisplayRect& fb) {
+    if (fb.empty()) return DisplayRect{};
+    return DisplayRect{fb.x0 / 2, fb.y0 / 2, fb.x1 / 2, fb.y1 / 2};
 }
 
 bool DISPLAY_WritePng(const char* path) {
