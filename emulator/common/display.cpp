@@ -50,15 +50,6 @@ inline void mark_dirty(int x0, int y0, int x1, int y1) {
 
 const uint8_t* colour(bool lit) { return lit ? DISPLAY_FOREGROUND : DISPLAY_BACKGROUND; }
 
-void put_pixel(int x, int y, bool lit) {
-    if (x < 0 || y < 0 || x >= DISPLAY_FB_WIDTH || y >= DISPLAY_FB_HEIGHT) return;
-    uint8_t* px = st.fb[y][x];
-    const uint8_t* c = colour(lit);
-    if (px[0] == c[0] && px[1] == c[1] && px[2] == c[2]) return;
-    std::memcpy(px, c, 3);
-    mark_dirty(x, y, x, y);
-}
-
 // Pixels x0..x1 of row y in one colour, clipped to the frame buffer.
 void fill_span(int y, int x0, int x1, bool lit) {
     if (y < 0 || y >= DISPLAY_FB_HEIGHT) return;
