@@ -33,8 +33,9 @@ State st;
 uint32_t generation;
 void (*hook_draw_start)();
 void (*hook_update)();
-// What changed since the window last took it: redrawing a screen mostly
-// paints what is there already, and only real changes need a repaint.
+// What may have changed since the window last took it: every pixel written
+// lies inside. (Redrawing a screen mostly paints what is there already; the
+// window finds that out when it renders the area.)
 DisplayRect dirty;
 
 inline void mark_dirty(int x0, int y0, int x1, int y1) {
@@ -142,6 +143,14 @@ uint16_t DISPLAY_Cell(int x, int y) { return st.cells[y][x]; }
 
 // ---- pixel stream ------------------------------------------------------------
 
+// The stream's row from x to its right edge becomes dirty as the cursor
+// enters it: once a row, not once a pixel.
+void stream_row_dirty(int x) {
+    if (st.y >= DISPLAY_FB_HEIGHT || x >= DISPLAY_FB_WIDTH) return;
+    const int x1 = st.x_end < DISPLAY_FB_WIDTH ? st.x_end : DISPLAY_FB_WIDTH - 1;
+    mark_dirty(x, st.y, x1 > x ? x1 : x, st.y);
+}
+
 void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir) {
     st.x_start = static_cast<uint16_t>(x0);
     st.x_end = static_cast<uint16_t>(x1);
@@ -155,19 +164,14 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir) 
         st.y = st.y_start;
         st.y_step = 1;
     }
+    stream_row_dirty(st.x);
     if (hook_draw_start) hook_draw_start();
 }
 
 void LCD_DrawPixel(unsigned color) {
+    // Called once per pixel by the text printer: kept to the write itself.
     if (st.x < DISPLAY_FB_WIDTH && st.y < DISPLAY_FB_HEIGHT) {
-        // Called once per pixel by the text printer: the colour test first,
-        // a write only when it changes something.
-        uint8_t* px = st.fb[st.y][st.x];
-        const uint8_t* c = colour(color != 0);
-        if (px[0] != c[0] || px[1] != c[1] || px[2] != c[2]) {
-            std::memcpy(px, c, 3);
-            mark_dirty(st.x, st.y, st.x, st.y);
-        }
+        std::memcpy(st.fb[st.y][st.x], colour(color != 0), 3);
         // Lit pixels outside a character print are graphics; the printer
         // names its cell afterwards.
         if (color) st.cells[st.y / LCD_UNIT_H][st.x / LCD_UNIT_W] = CELL_GRAPHIC;
@@ -175,6 +179,7 @@ void LCD_DrawPixel(unsigned color) {
     if (st.x + 1 > st.x_end) {
         st.x = st.x_start;
         st.y = static_cast<uint16_t>(st.y + st.y_step);
+        stream_row_dirty(st.x);
     } else {
         st.x++;
     }
@@ -183,6 +188,7 @@ void LCD_DrawPixel(unsigned color) {
 void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
     st.x = st.x_start = static_cast<uint16_t>(x);
     st.y = static_cast<uint16_t>(y);
+    stream_row_dirty(st.x);
     LCD_DrawPixel(color);
 }
 

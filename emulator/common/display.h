@@ -39,8 +39,8 @@ struct DisplayRect {
     bool empty() const { return x1 < x0 || y1 < y0; }
 };
 
-// The pixels changed since the last call (a pixel drawn in the colour it
-// had is no change); false if none.
+// Bounds every frame-buffer pixel written since the last call; false if none
+// was.
 bool DISPLAY_TakeDirty(DisplayRect& r);
 
 // Area-averaging scale of an RGB image (3 bytes a pixel), horizontal then
@@ -48,10 +48,11 @@ bool DISPLAY_TakeDirty(DisplayRect& r);
 void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h);
 // The frame buffer scaled to dst_w x dst_h (the window's box size).
 void DISPLAY_Render(uint8_t* dst, int dst_w = DISPLAY_IMAGE_WIDTH, int dst_h = DISPLAY_IMAGE_HEIGHT);
-// Only the image pixels of `area` (image coordinates) of the window-sized
-// image (DISPLAY_IMAGE_WIDTH x DISPLAY_IMAGE_HEIGHT), the same values a full
-// render gives there.
-void DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area);
+// Renders only the image pixels of `area` (image coordinates) into the
+// window-sized image `dst` (DISPLAY_IMAGE_WIDTH x DISPLAY_IMAGE_HEIGHT), the
+// values a full render gives there. Returns the part of `area` whose pixels
+// differ from what `dst` held (empty if none).
+DisplayRect DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area);
 // The image pixels that show the frame-buffer pixels of `fb`.
 DisplayRect DISPLAY_ImageArea(const DisplayRect& fb);
 

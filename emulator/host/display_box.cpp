@@ -27,12 +27,18 @@ public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     void draw() override {
         drawn = DISPLAY_Generation();
-        // Only the cells that changed, unless the toolkit wants it all (an
-        // expose, the window's own redraw).
-        DisplayRect area{0, 0, W - 1, H - 1};
-        if (damage() == FL_DAMAGE_USER1 && !pending.empty()) area = pending;
+        const DisplayRect all{0, 0, W - 1, H - 1};
+        // Our own partial damage: only what really changed in the area the
+        // frame buffer wrote. Anything else (an expose, the window's own
+        // redraw): all of it.
+        DisplayRect area = all;
+        if (damage() == FL_DAMAGE_USER1) {
+            area = DISPLAY_RenderArea(scaled, pending);
+        } else {
+            DISPLAY_RenderArea(scaled, all);
+        }
         pending = DisplayRect{};
-        DISPLAY_RenderArea(scaled, area);
+        if (area.empty()) return;
         const int w = area.x1 - area.x0 + 1, h = area.y1 - area.y0 + 1;
         fl_draw_image(scaled + (area.y0 * W + area.x0) * 3, x() + area.x0, y() + area.y0, w, h, 3, W * 3);
     }

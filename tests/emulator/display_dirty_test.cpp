@@ -21,13 +21,13 @@ protected:
         DISPLAY_TakeDirty(r);
         DISPLAY_Render(shown.data());
     }
-    // What the window does on an update: repaint the dirty area only.
+    // What the window does on an update: render the dirty area only; true
+    // if any pixel shown changed (`last` then bounds them).
     bool repaint() {
         DisplayRect fb;
         if (!DISPLAY_TakeDirty(fb)) return false;
-        last = DISPLAY_ImageArea(fb);
-        DISPLAY_RenderArea(shown.data(), last);
-        return true;
+        last = DISPLAY_RenderArea(shown.data(), DISPLAY_ImageArea(fb));
+        return !last.empty();
     }
     Image full() const {
         Image img(shown.size());
@@ -42,14 +42,30 @@ TEST_F(DisplayDirty, DrawingWhatIsThereAlreadyIsNoChange) {
     LCD_PrintStringXY(4, 4, "Volts");
     ASSERT_TRUE(repaint());
     LCD_PrintStringXY(4, 4, "Volts");
-    LCD_Clear(0);  // clears only what the text had lit...
+    EXPECT_FALSE(repaint());
+    LCD_Clear(0);  // clears what the text had lit...
     ASSERT_TRUE(repaint());
     LCD_Clear(0);  // ...and then there is nothing left to clear
     EXPECT_FALSE(repaint());
+    DisplayRect fb;
+    EXPECT_FALSE(DISPLAY_TakeDirty(fb));  // nothing written since
+}
+
+TEST_F(DisplayDirty, TheStreamMarksEveryRowItWrites) {
+    // Eight pixels into a 3 x 2 stream: the cursor runs past the bottom row.
+    LCD_DrawStart(10, 20, 12, 21, DRAW_NWSE);
+    for (int i = 0; i < 8; i++) LCD_DrawPixel(1);
+    LCD_DrawStop();
+    DisplayRect fb;
+    ASSERT_TRUE(DISPLAY_TakeDirty(fb));
+    EXPECT_EQ(fb.x0, 10);
+    EXPECT_EQ(fb.x1, 12);
+    EXPECT_EQ(fb.y0, 20);
+    EXPECT_EQ(fb.y1, 22);
 }
 
 TEST_F(DisplayDirty, TheDirtyAreaBoundsTheChangeTightly) {
-    // One lit pixel on odd buffer coordinates is one image pixel.
+    // One lit pixel on odd buffer coordinates changes one image pixel.
     LCD_DrawStart(101, 51, 101, 51, DRAW_NWSE);
     LCD_DrawPixel(1);
     LCD_DrawStop();
