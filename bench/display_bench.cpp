@@ -54,24 +54,17 @@ void BM_FullScreenChangeDraw(benchmark::State& state) {
 BENCHMARK(BM_FullScreenChangeDraw);
 
 // Drawn and repainted: the whole box (as before), or only what changed.
-void BM_FullScreenChange(benchmark::State& state) {
+void run_change(benchmark::State& state, void (*change)(int)) {
     start_screen();
     int n = 0;
     for (auto _ : state) {
-        change_screen(++n & 1);
+        change(++n & 1);
         state.range(0) ? repaint_changed() : repaint_whole();
     }
 }
+void BM_FullScreenChange(benchmark::State& state) { run_change(state, change_screen); }
 BENCHMARK(BM_FullScreenChange)->ArgName("changed_only")->Arg(0)->Arg(1);
-
-void BM_OneValueChange(benchmark::State& state) {
-    start_screen();
-    int n = 0;
-    for (auto _ : state) {
-        change_line(++n & 1);
-        state.range(0) ? repaint_changed() : repaint_whole();
-    }
-}
+void BM_OneValueChange(benchmark::State& state) { run_change(state, change_line); }
 BENCHMARK(BM_OneValueChange)->ArgName("changed_only")->Arg(0)->Arg(1);
 
 // The same screen drawn again (an unchanged page refreshed): nothing shown

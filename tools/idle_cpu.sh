@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The emulator's CPU cost beside a reference process that only takes a 1 ms
 # timer signal and sleeps (tools/tick_reference.c), measured in one run under
-# Xvfb from /proc/PID/task/*/schedstat: idle on the main screen with no protocol, then
-# with the shipped DEVO model sending.
+# Xvfb from /proc/PID/task/*/schedstat: idle on the main screen with no
+# protocol, with the shipped DEVO model sending, and with a stick moving (a key
+# every 0.1 s); the X server's own cost beside it.
 #   tools/idle_cpu.sh BUILD/txemu [SECONDS]
 # With STATS=1 txemu runs with --stats and its tick statistics are printed.
 set -u
@@ -20,7 +21,8 @@ trap cleanup EXIT
 cc -O2 -o "$work/tick_reference" "$src/tools/tick_reference.c" -lrt || exit 1
 display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+xvfb=$!
+pids+=($xvfb)
 export DISPLAY=$display
 for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display"; exit 1; }
@@ -39,25 +41,30 @@ start() {
   pids+=($pid)
 }
 
-measure() {  # label dir protocol
+measure() {  # label dir protocol [moving]
   start "$work/$2" "$3"
   "$work/tick_reference" &
   local ref=$!
   pids+=($ref)
   sleep 5  # start-up and the first screen
   kill -0 "$pid" 2>/dev/null || { echo "txemu ended early:"; cat "$work/$2/stderr.txt"; return 1; }
-  local e0 r0 e1 r1
-  e0=$(cpu_us "$pid"); r0=$(cpu_us "$ref")
+  local wid keys=""
+  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
+  if [ -n "${4:-}" ]; then
+    (while :; do xdotool key --window "$wid" e; sleep 0.1; xdotool key --window "$wid" d; sleep 0.1; done) >/dev/null 2>&1 &
+    keys=$!
+  fi
+  local e0 r0 x0 e1 r1 x1
+  e0=$(cpu_us "$pid"); r0=$(cpu_us "$ref"); x0=$(cpu_us "$xvfb")
   sleep "$secs"
-  e1=$(cpu_us "$pid"); r1=$(cpu_us "$ref")
+  e1=$(cpu_us "$pid"); r1=$(cpu_us "$ref"); x1=$(cpu_us "$xvfb")
+  [ -n "$keys" ] && kill "$keys"
   kill -0 "$pid" 2>/dev/null || { echo "txemu ended early:"; cat "$work/$2/stderr.txt"; return 1; }
   kill "$ref"
-  awk -v l="$1" -v e=$((e1 - e0)) -v r=$((r1 - r0)) -v s="$secs" 'BEGIN {
-    pe = e / s / 1e4; pr = r / s / 1e4; ratio = pr > 0 ? pe / pr : 0;
-    printf "%-28s txemu %5.2f %% of a core, reference %5.2f %%, ratio %.2f\n", l, pe, pr, ratio }'
+  awk -v l="$1" -v e=$((e1 - e0)) -v r=$((r1 - r0)) -v x=$((x1 - x0)) -v s="$secs" 'BEGIN {
+    pe = e / s / 1e4; pr = r / s / 1e4; px = x / s / 1e4; ratio = pr > 0 ? pe / pr : 0;
+    printf "%-28s txemu %5.2f %% of a core, reference %5.2f %%, ratio %.2f; Xvfb %5.2f %%\n", l, pe, pr, ratio, px }'
   if [ -n "${STATS:-}" ]; then
-    local wid
-    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
     xdotool key --window "$wid" apostrophe >/dev/null 2>&1
     wait "$pid"
     cat "$work/$2/stderr.txt"
@@ -68,3 +75,4 @@ measure() {  # label dir protocol
 
 measure "main screen, no protocol" idle None
 measure "main screen, DEVO sending" devo DEVO
+measure "a stick moving, DEVO sending" moving DEVO moving
