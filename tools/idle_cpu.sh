@@ -19,13 +19,17 @@ cleanup() {
 trap cleanup EXIT
 
 cc -O2 -o "$work/tick_reference" "$src/tools/tick_reference.c" -lrt || exit 1
-display=":$((100 + RANDOM % 800))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and names it: other test runs on this
+# machine may hold any fixed or random number.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display.txt" >/dev/null 2>&1 &
 xvfb=$!
 pids+=($xvfb)
+for _ in $(seq 300); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
+display=":$(tr -dc 0-9 <"$work/display.txt")"
+[ "$display" != ":" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=$display
-for _ in $(seq 300); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display"; exit 1; }
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
 
 # CPU time of every thread of process $1 so far, in microseconds.
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1000}'; }
