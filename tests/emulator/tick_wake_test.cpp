@@ -25,6 +25,13 @@ struct FakeTimer {
         arms++;
     }
     static void disarm() { armed = false; }
+    // Keeping the timer out: on and off in pairs, never inside the tick.
+    static inline int excluded, exclusions, bad_exclusions;
+    static void exclude(bool on) {
+        if (TICKWAKE_InTick() || (on == (excluded > 0))) bad_exclusions++;
+        excluded += on ? 1 : -1;
+        if (on) exclusions++;
+    }
 };
 
 int proto_calls;
@@ -43,13 +50,18 @@ protected:
         priority_ready.store(0);
         FakeTimer::armed = false;
         FakeTimer::arms = 0;
+        FakeTimer::excluded = FakeTimer::exclusions = FakeTimer::bad_exclusions = 0;
         proto_calls = 0;
         proto_result = 5;
         proto_times.clear();
         start = CLOCK_getms();
-        TICKWAKE_Start(TickTimer{FakeTimer::arm, FakeTimer::disarm, nullptr}, start);
+        TICKWAKE_Start(TickTimer{FakeTimer::arm, FakeTimer::disarm, FakeTimer::exclude}, start);
     }
-    void TearDown() override { TICKWAKE_Stop(); }
+    void TearDown() override {
+        TICKWAKE_Stop();
+        EXPECT_EQ(FakeTimer::bad_exclusions, 0);
+        EXPECT_EQ(FakeTimer::excluded, 0);
+    }
 
     uint32_t now() const { return CLOCK_getms(); }
     uint32_t wake() const { return FakeTimer::wake - start; }  // relative to the start
@@ -114,6 +126,22 @@ TEST_P(TickWake, ReArmingEarlierFromTheForegroundMovesTheTimer) {
     EXPECT_EQ(proto_calls, 1);
     EXPECT_EQ(proto_times[0] - start, 35u);
     EXPECT_EQ(wakes, (std::vector<uint32_t>{15, 35}));
+}
+
+uint16_t restart_cb() {
+    proto_calls++;
+    CLOCK_StartTimer(7, proto_cb);  // from inside the tick: re-armed at its end
+    return 0;
+}
+
+TEST_P(TickWake, ForegroundReArmsKeepTheTimerOutTheTickDoesNot) {
+    CLOCK_StartTimer(4, restart_cb);
+    EXPECT_EQ(FakeTimer::exclusions, 1);
+    run(4);
+    EXPECT_EQ(FakeTimer::exclusions, 1);
+    EXPECT_EQ(wake(), 11u);
+    run(7);
+    EXPECT_EQ(proto_calls, 2);
 }
 
 TEST_P(TickWake, PeriodsWakeOnlyWhenDue) {
