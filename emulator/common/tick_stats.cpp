@@ -15,7 +15,6 @@ struct Stats {
     uint64_t first_wake_us, last_wake_us;
     uint64_t slots, behind;
     uint64_t last_slot_us;
-    bool last_on_time;
     uint64_t intervals, max_interval_us;
     uint64_t early, late;
     uint64_t callbacks, late_callbacks, late_sum_ms;
@@ -53,10 +52,8 @@ void TICKSTATS_Wake() {
 
 void TICKSTATS_MixerSlot(uint32_t late_ms) {
     const uint64_t us = now_us();
-    const bool on_time = late_ms == 0;
-    st.slots++;
-    if (!on_time) st.behind++;
-    if (on_time && st.last_on_time) {
+    if (late_ms) st.behind++;
+    if (st.slots++) {
         const uint64_t interval = us - st.last_slot_us;
         st.intervals++;
         st.bins[interval < BINS ? interval : BINS - 1]++;
@@ -66,7 +63,6 @@ void TICKSTATS_MixerSlot(uint32_t late_ms) {
         if (interval >= period_us + 500) st.late++;
     }
     st.last_slot_us = us;
-    st.last_on_time = on_time;
 }
 
 void TICKSTATS_Protocol(uint32_t late_ms) {

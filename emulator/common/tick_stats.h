@@ -22,7 +22,7 @@ struct TickStatsSummary {
     double seconds;  // from the first wake-up to the last
     uint64_t slots;
     uint64_t behind;  // slots run in a later millisecond than their deadline's
-    // Between two slots that both ran on their deadline's millisecond:
+    // Between two slots, on the platform's clock:
     double p50_ms, p99_ms, max_ms;
     uint64_t early, late;  // intervals half a millisecond or more short of 5 ms, or over
     uint64_t callbacks, late_callbacks;

@@ -266,7 +266,8 @@ TEST(TickStats, CountsSlotsIntervalsAndLateCallbacks) {
     // run behind their deadline, and so does its own next call.
     struct Stall {
         static uint16_t cb() {
-            _usleep(20000);
+            static int calls;
+            if (!calls++) _usleep(20000);  // the first call only
             return 1;
         }
     };
@@ -279,6 +280,10 @@ TEST(TickStats, CountsSlotsIntervalsAndLateCallbacks) {
     EXPECT_GE(s.callbacks, 2u);
     EXPECT_GE(s.late_callbacks, 1u);
     EXPECT_GE(s.max_late_ms, 19u);
-    EXPECT_DOUBLE_EQ(s.max_ms, 5.0);  // intervals between slots on time only
+    // Held up 20 ms, then caught up one a millisecond.
+    EXPECT_GE(s.max_ms, 20.0);
+    EXPECT_EQ(s.late, 1u);
+    EXPECT_GT(s.early, 3u);
+    EXPECT_DOUBLE_EQ(s.p50_ms, 5.0);
 }
 }  // namespace
