@@ -47,7 +47,7 @@ start() {
 
 measure() {  # label dir protocol [moving]
   start "$work/$2" "$3"
-  "$work/tick_reference" &
+  "$work/tick_reference" $((secs + 5)) >"$work/reference.txt" &
   local ref=$!
   pids+=($ref)
   sleep 5  # start-up and the first screen
@@ -63,11 +63,12 @@ measure() {  # label dir protocol [moving]
   sleep "$secs"
   e1=$(cpu_us "$pid"); r1=$(cpu_us "$ref"); x1=$(cpu_us "$xvfb")
   [ -n "$keys" ] && kill "$keys"
+  wait "$ref"
   kill -0 "$pid" 2>/dev/null || { echo "txemu ended early:"; cat "$work/$2/stderr.txt"; return 1; }
-  kill "$ref"
   awk -v l="$1" -v e=$((e1 - e0)) -v r=$((r1 - r0)) -v x=$((x1 - x0)) -v s="$secs" 'BEGIN {
     pe = e / s / 1e4; pr = r / s / 1e4; px = x / s / 1e4; ratio = pr > 0 ? pe / pr : 0;
     printf "%-28s txemu %5.2f %% of a core, reference %5.2f %%, ratio %.2f; Xvfb %5.2f %%\n", l, pe, pr, ratio, px }'
+  cat "$work/reference.txt"
   if [ -n "${STATS:-}" ]; then
     xdotool key --window "$wid" apostrophe >/dev/null 2>&1
     wait "$pid"

@@ -19,9 +19,10 @@ int PWR_CheckPowerSwitch() {
 }
 
 void PWR_Sleep() {
-    // Waits for a window event or 0.1 s. Every 1 ms tick interrupts the wait,
-    // so the loop waits again; between ticks it sleeps in poll() on the X
-    // connection alone, which costs a fraction of a full toolkit wait.
+    // Waits for a window event or 0.1 s. Every tick (a signal, when a deadline
+    // is due) interrupts the wait, so the loop waits again; between ticks it
+    // sleeps in poll() on the X connection alone, which costs a fraction of a
+    // full toolkit wait.
     const uint32_t deadline = CLOCK_getms() + 100;
     HOSTWIN_TakeEventSeen();
     Fl::wait(0);  // draws what changed and runs the read-out update
