@@ -19,17 +19,27 @@ cleanup() {
 trap cleanup EXIT
 
 cc -O2 -o "$work/tick_reference" "$src/tools/tick_reference.c" -lrt || exit 1
-# Xvfb picks a free display itself and names it: other test runs on this
-# machine may hold any fixed or random number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display.txt" >/dev/null 2>&1 &
-xvfb=$!
+# A display number of our own: other test runs on this machine hold some,
+# and a server of ours that finds its number taken exits, so a display that
+# answers while ours still runs is ours.
+xvfb=""
+for _ in $(seq 10); do
+  display=":$((1000 + RANDOM % 30000))"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  ready=""
+  for _ in $(seq 100); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=1; break; }
+    sleep 0.1
+  done
+  [ -n "$ready" ] && kill -0 "$xvfb" 2>/dev/null && break
+  kill "$xvfb" 2>/dev/null
+  xvfb=""
+done
+[ -n "$xvfb" ] || { echo "Xvfb did not start"; exit 1; }
 pids+=($xvfb)
-for _ in $(seq 300); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
-display=":$(tr -dc 0-9 <"$work/display.txt")"
-[ "$display" != ":" ] || { echo "Xvfb did not start"; exit 1; }
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
 
 # CPU time of every thread of process $1 so far, in microseconds.
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1000}'; }
@@ -47,7 +57,7 @@ start() {
 
 measure() {  # label dir protocol [moving]
   start "$work/$2" "$3"
-  "$work/tick_reference" $((secs + 5)) >"$work/reference.txt" &
+  "$work/tick_reference" >"$work/reference.txt" &
   local ref=$!
   pids+=($ref)
   sleep 5  # start-up and the first screen
@@ -63,6 +73,7 @@ measure() {  # label dir protocol [moving]
   sleep "$secs"
   e1=$(cpu_us "$pid"); r1=$(cpu_us "$ref"); x1=$(cpu_us "$xvfb")
   [ -n "$keys" ] && kill "$keys"
+  kill "$ref"
   wait "$ref"
   kill -0 "$pid" 2>/dev/null || { echo "txemu ended early:"; cat "$work/$2/stderr.txt"; return 1; }
   awk -v l="$1" -v e=$((e1 - e0)) -v r=$((r1 - r0)) -v x=$((x1 - x0)) -v s="$secs" 'BEGIN {

@@ -36,16 +36,26 @@ cp -r "$src/filesystem/vevid12a-DOR" "$work/headless/filesystem/"
 grab="$work/window_tool"
 ${CXX:-c++} -O1 -o "$grab" "$src/tools/window_tool.cpp" -lX11 -lpng || fail "cannot build window_tool"
 
-# Xvfb picks a free display itself and names it: other test runs on this
-# machine may hold any fixed or random number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display.txt" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 300); do [ -s "$work/display.txt" ] && break; sleep 0.1; done
-display=":$(tr -dc 0-9 <"$work/display.txt")"
-[ "$display" != ":" ] || fail "Xvfb did not start"
+# A display number of our own: other test runs on this machine hold some,
+# and a server of ours that finds its number taken exits, so a display that
+# answers while ours still runs is ours.
+xvfb=""
+for _ in $(seq 10); do
+  display=":$((1000 + RANDOM % 30000))"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  ready=""
+  for _ in $(seq 100); do
+    kill -0 "$xvfb" 2>/dev/null || break
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=1; break; }
+    sleep 0.1
+  done
+  [ -n "$ready" ] && kill -0 "$xvfb" 2>/dev/null && break
+  kill "$xvfb" 2>/dev/null
+  xvfb=""
+done
+[ -n "$xvfb" ] || fail "Xvfb did not start"
 export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
 
 # A sanitizer build: the window system's own libraries keep caches to exit
 # (font configuration, X and sound set-up); only leaks of ours count.
