@@ -21,11 +21,12 @@ trap cleanup EXIT
 cc -O2 -o "$work/tick_reference" "$src/tools/tick_reference.c" -lrt || exit 1
 # A display number of our own: other test runs on this machine hold some,
 # and a server of ours that finds its number taken exits, so a display that
-# answers while ours still runs is ours.
+# answers while ours still runs is ours. No reset when the last client goes:
+# a client connecting during one is refused.
 xvfb=""
 for _ in $(seq 10); do
   display=":$((1000 + RANDOM % 30000))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   ready=""
   for _ in $(seq 100); do

@@ -38,11 +38,12 @@ ${CXX:-c++} -O1 -o "$grab" "$src/tools/window_tool.cpp" -lX11 -lpng || fail "can
 
 # A display number of our own: other test runs on this machine hold some,
 # and a server of ours that finds its number taken exits, so a display that
-# answers while ours still runs is ours.
+# answers while ours still runs is ours. No reset when the last client goes:
+# a client connecting during one is refused.
 xvfb=""
 for _ in $(seq 10); do
   display=":$((1000 + RANDOM % 30000))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb=$!
   ready=""
   for _ in $(seq 100); do
