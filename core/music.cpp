@@ -41,29 +41,48 @@ constexpr NoteName note_map[NUM_NOTE_NAMES] = {
 Tune tunes[2];
 std::atomic<uint8_t> current;
 
-struct ParseState {
-    const char* section;
-    Tune* tune;
+// Every event's section, read from the file once (on the first tune after
+// MUSIC_Init) instead of once per tune: a key click must not parse a file.
+struct Section {
+    std::array<NoteInfo, MAX_NOTES> notes;
+    uint8_t num_notes;
+    int8_t volume;  // percent from the "volume" key; -1 without one
 };
+struct SoundFile {
+    bool loaded;
+    bool ok;  // parsed without an error
+    std::array<Section, MUSIC_TOTAL> sections;
+};
+SoundFile sound;
 
 long clamp(long v, long lo, long hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The transmitter's volume setting, 0..10.
 unsigned tx_volume() { return Transmitter.volume > 10 ? 10 : Transmitter.volume; }
 
-int ini_handler(void* user, const char* section, const char* name, const char* value) {
-    auto* s = static_cast<ParseState*>(user);
-    if (strcasecmp(section, s->section) != 0) return 1;
+int ini_handler(void*, const char* section, const char* name, const char* value) {
+    int m = 0;
+    while (m < MUSIC_TOTAL && strcasecmp(section, sections[m]) != 0) m++;
+    if (m == MUSIC_TOTAL) return 1;
+    Section& s = sound.sections[m];
     if (strcasecmp(name, "volume") == 0) {
-        const long n = clamp(strtol(value, nullptr, 10), 0, 100);
-        s->tune->Volume = static_cast<uint8_t>(tx_volume() * n / 10);
+        s.volume = static_cast<int8_t>(clamp(strtol(value, nullptr, 10), 0, 100));
         return 1;
     }
     const int note = MUSIC_NoteIndex(name);
-    if (note < 0 || s->tune->num_notes >= MAX_NOTES) return 1;
+    if (note < 0 || s.num_notes >= MAX_NOTES) return 1;
     const long ms = clamp(strtol(value, nullptr, 10), 0, MAX_DURATION_MS);
-    s->tune->Notes[s->tune->num_notes++] = {static_cast<uint8_t>(note), static_cast<uint8_t>(ms / 10)};
+    s.notes[s.num_notes++] = {static_cast<uint8_t>(note), static_cast<uint8_t>(ms / 10)};
     return 1;
+}
+
+void load_sound_file() {
+    sound.loaded = true;
+    for (Section& s : sound.sections) {
+        s.num_notes = 0;
+        s.volume = -1;
+    }
+    sound.ok = CONFIG_IniParse(SOUND_FILE, ini_handler, nullptr) == 0;
 }
 
 void set_tone(const Tune& t, const NoteInfo& n) { SOUND_SetFrequency(note_map[n.note].frequency, t.Volume); }
@@ -76,6 +95,7 @@ void MUSIC_Init() {
         t.next_note.store(0);
     }
     current.store(0);
+    sound.loaded = false;
 }
 
 const char* MUSIC_SectionName(unsigned music) { return music < MUSIC_TOTAL ? sections[music] : ""; }
@@ -94,12 +114,14 @@ const Tune& MUSIC_CurrentTune() { return tunes[current.load()]; }
 
 void MUSIC_Play(Music music) {
     if (music >= MUSIC_TOTAL) return;
+    if (!sound.loaded) load_sound_file();
+    const Section& s = sound.sections[music];
+    if (!sound.ok || s.num_notes == 0) return;
     Tune& t = tunes[current.load() ^ 1];
-    t.num_notes = 0;
+    t.num_notes = s.num_notes;
+    t.Notes = s.notes;
     t.next_note.store(0);
-    t.Volume = static_cast<uint8_t>(tx_volume() * 10);
-    ParseState state{sections[music], &t};
-    if (CONFIG_IniParse(SOUND_FILE, ini_handler, &state) != 0 || t.num_notes == 0) return;
+    t.Volume = static_cast<uint8_t>(s.volume < 0 ? tx_volume() * 10 : tx_volume() * static_cast<unsigned>(s.volume) / 10);
     current.store(static_cast<uint8_t>(&t - tunes));
     // A silent start of no length, whose `next` sets the first note's tone on
     // the buzzer's side: a tone set here could be replaced by a beep from the

@@ -1,5 +1,6 @@
 // Sound events and the tunes of media/sound.ini: each event is a section of
-// notes and durations that users can edit; MUSIC_Play reads the section and
+// notes and durations that users can edit. The file is read once, on the
+// first MUSIC_Play after MUSIC_Init; MUSIC_Play takes the event's section and
 // plays it through the buzzer, which asks for each next note in turn.
 #pragma once
 
@@ -48,7 +49,7 @@ struct Tune {
     std::atomic<uint8_t> next_note;
 };
 
-// Stops nothing; forgets the tunes (a fresh start).
+// Stops nothing; forgets the tunes and the sound file read (a fresh start).
 void MUSIC_Init();
 // Plays the tune of `music`, replacing one that still plays. A missing file or
 // section, a section without notes or a malformed sound file plays nothing.

@@ -95,17 +95,28 @@ void write_item(unsigned item) {
 
 // Walks the headers and records from the start; the append position is the
 // first zero byte where a header or marker belongs, or the end of the file.
+// The file is unbuffered, so it is read a block at a time: a large log costs
+// a few hundred reads, not one per record.
 long find_append_position(long size) {
+    constexpr long BLOCK = 4096;
+    static uint8_t block[BLOCK];
+    long block_start = 0, block_len = 0;
     long pos = 0;
     long record = 1;  // marker only until a header says more
-    uint8_t buf[DATALOG_HEADER_SIZE];
     while (pos < size) {
-        if (fseek(dlog, pos, SEEK_SET) != 0) return size;
-        const size_t n = fread(buf, 1, sizeof buf, dlog);
+        long avail = block_start + block_len - pos;
+        if (pos < block_start || (avail < DATALOG_HEADER_SIZE && block_start + block_len < size)) {
+            if (fseek(dlog, pos, SEEK_SET) != 0) return size;
+            block_start = pos;
+            block_len = static_cast<long>(fread(block, 1, BLOCK, dlog));
+            avail = block_len;
+        }
+        const uint8_t* buf = block + (pos - block_start);
+        const long n = avail < DATALOG_HEADER_SIZE ? (avail < 0 ? 0 : avail) : DATALOG_HEADER_SIZE;
         if (n == 0 || buf[0] == 0) break;
         if (buf[0] == DATALOG_MARKER) {
             pos += record;
-        } else if (n < sizeof buf) {
+        } else if (n < DATALOG_HEADER_SIZE) {
             return size;  // a header cut by the end of the file
         } else {
             pos += DATALOG_HEADER_SIZE;

@@ -111,7 +111,21 @@ close_with() {
 }
 settings() { (cd "$work/filesystem/vevid12a-DOR" && md5sum tx.ini models/*.ini 2>/dev/null); }
 
+# The options that need no window.
+[ "$("$exe" --version)" = "emu_vevid12a-DOR-v5.0.0-2019-08-26" ] || fail "--version does not print the build string"
+"$exe" --help | grep -q -- "--root DIR" || fail "--help does not list --root"
+"$exe" --no-such-option 2>/dev/null
+[ $? = 2 ] || fail "an unknown option does not exit 2"
+
 start
+# The title names the product and the current model.
+named=""
+for _ in $(seq 30); do
+  named=$(xdotool search --name '^Volantrix - Trainer$' 2>/dev/null | grep -x "$wid")
+  [ -n "$named" ] && break
+  sleep 0.1
+done
+[ -n "$named" ] || fail "the window is not titled 'Volantrix - Trainer': '$(xdotool getwindowname "$wid" 2>/dev/null)'"
 geom=$(xdotool getwindowgeometry "$wid" | awk '/Geometry/ {print $2}')
 [ "$geom" = "716x328" ] || fail "window is $geom, expected 716x328"
 

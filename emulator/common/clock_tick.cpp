@@ -3,6 +3,7 @@
 #include "core/main.h"
 #include "core/target.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/tick_stats.h"
 
 namespace {
 // The handler runs as an interrupt of the main thread (a signal on the host,
@@ -10,6 +11,11 @@ namespace {
 std::atomic<uint32_t> msec_cbtime[3];
 std::atomic<uint8_t> timer_enable;
 std::atomic<uint16_t (*)()> timer_callback;
+std::atomic<void (*)()> arm_hook;
+
+void deadline_armed() {
+    if (void (*hook)() = arm_hook.load()) hook();
+}
 }  // namespace
 
 std::atomic<uint8_t> stick_reset_pending;
@@ -29,9 +35,28 @@ ClockState CLOCK_GetState() {
     return s;
 }
 
+bool CLOCK_NextDue(uint32_t not_before, uint32_t& due) {
+    const uint8_t enabled = timer_enable.load();
+    bool any = false;
+    int32_t best = 0;  // distance from not_before
+    for (int i = 0; i < 3; i++) {
+        if (!(enabled & (1u << i))) continue;
+        if (i == TIMER_ENABLE && !timer_callback.load()) continue;
+        const uint32_t deadline = msec_cbtime[i].load();
+        const int32_t ahead = CLOCK_Reached(not_before, deadline) ? 0 : static_cast<int32_t>(deadline - not_before);
+        if (!any || ahead < best) best = ahead;
+        any = true;
+    }
+    if (any) due = not_before + static_cast<uint32_t>(best);
+    return any;
+}
+
+void CLOCK_SetArmHook(void (*hook)()) { arm_hook.store(hook); }
+
 void CLOCK_SetMsecCallback(int index, uint32_t msec) {
     msec_cbtime[index].store(CLOCK_getms() + msec);
     timer_enable.fetch_or(static_cast<uint8_t>(1u << index));
+    deadline_armed();
 }
 
 void CLOCK_ClearMsecCallback(int index) {
@@ -42,6 +67,7 @@ void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
     timer_callback.store(cb);
     msec_cbtime[TIMER_ENABLE].store(CLOCK_getms() + delay);
     timer_enable.fetch_or(1u << TIMER_ENABLE);
+    deadline_armed();
 }
 
 void CLOCK_StopTimer() {
@@ -61,6 +87,7 @@ void ALARMhandler() {
     uint16_t (*cb)() = timer_callback.load();
     if (cb && (enabled & (1u << TIMER_ENABLE)) &&
         CLOCK_Reached(CLOCK_getms(), msec_cbtime[TIMER_ENABLE].load())) {
+        TICKSTATS_Protocol(CLOCK_getms() - msec_cbtime[TIMER_ENABLE].load());
         const uint16_t us = cb();
         // The delay is meant in microseconds but is added to the millisecond
         // deadline unchanged: the emulator runs protocols slowly on purpose.
@@ -70,6 +97,7 @@ void ALARMhandler() {
     // every missed period still runs, one per tick.
     if ((timer_enable.load() & (1u << MEDIUM_PRIORITY)) &&
         CLOCK_Reached(CLOCK_getms(), msec_cbtime[MEDIUM_PRIORITY].load())) {
+        TICKSTATS_MixerSlot(CLOCK_getms() - msec_cbtime[MEDIUM_PRIORITY].load());
         medium_priority_cb();
         priority_ready.fetch_or(1u << MEDIUM_PRIORITY);
         msec_cbtime[MEDIUM_PRIORITY].fetch_add(MEDIUM_PRIORITY_MSEC);

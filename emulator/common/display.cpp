@@ -33,10 +33,53 @@ State st;
 uint32_t generation;
 void (*hook_draw_start)();
 void (*hook_update)();
+// What may have changed since the window last took it: every pixel written
+// lies inside. (Redrawing a screen mostly paints what is there already; the
+// window finds that out when it renders the area.)
+DisplayRect dirty;
 
-void put_pixel(int x, int y, bool lit) {
-    if (x < 0 || y < 0 || x >= DISPLAY_FB_WIDTH || y >= DISPLAY_FB_HEIGHT) return;
-    std::memcpy(st.fb[y][x], lit ? DISPLAY_FOREGROUND : DISPLAY_BACKGROUND, 3);
+inline void mark_dirty(int x0, int y0, int x1, int y1) {
+    if (dirty.empty()) {
+        dirty = {x0, y0, x1, y1};
+        return;
+    }
+    if (x0 < dirty.x0) dirty.x0 = x0;
+    if (y0 < dirty.y0) dirty.y0 = y0;
+    if (x1 > dirty.x1) dirty.x1 = x1;
+    if (y1 > dirty.y1) dirty.y1 = y1;
+}
+
+const uint8_t* colour(bool lit) { return lit ? DISPLAY_FOREGROUND : DISPLAY_BACKGROUND; }
+
+// Pixels x0..x1 of row y in one colour, clipped to the frame buffer.
+void fill_span(int y, int x0, int x1, bool lit) {
+    if (y < 0 || y >= DISPLAY_FB_HEIGHT) return;
+    if (x0 < 0) x0 = 0;
+    if (x1 >= DISPLAY_FB_WIDTH) x1 = DISPLAY_FB_WIDTH - 1;
+    if (x1 < x0) return;
+    // A whole row of each colour, to see in one compare that nothing changes.
+    static const auto rows = [] {
+        struct Rows {
+            uint8_t lit[DISPLAY_FB_WIDTH * 3], unlit[DISPLAY_FB_WIDTH * 3];
+        } r;
+        for (int x = 0; x < DISPLAY_FB_WIDTH; x++) {
+            std::memcpy(r.lit + 3 * x, DISPLAY_FOREGROUND, 3);
+            std::memcpy(r.unlit + 3 * x, DISPLAY_BACKGROUND, 3);
+        }
+        return r;
+    }();
+    const size_t bytes = static_cast<size_t>(x1 - x0 + 1) * 3;
+    if (std::memcmp(st.fb[y][x0], lit ? rows.lit : rows.unlit, bytes) == 0) return;
+    const uint8_t* c = colour(lit);
+    int first = -1, last = -1;
+    for (int x = x0; x <= x1; x++) {
+        uint8_t* px = st.fb[y][x];
+        if (px[0] == c[0] && px[1] == c[1] && px[2] == c[2]) continue;
+        std::memcpy(px, c, 3);
+        if (first < 0) first = x;
+        last = x;
+    }
+    if (first >= 0) mark_dirty(first, y, last, y);
 }
 
 void set_cell(int x, int y, uint16_t what) {
@@ -58,13 +101,16 @@ bool glyph_bit(const uint8_t* glyph, int c, int r) {
     return glyph[3 * (r / 2) + c / 4] >> (4 * (r % 2) + 3 - c % 4) & 1;
 }
 
-// DrawMappedChar with its corner given: every glyph pixel a mult x mult block.
+// DrawMappedChar with its corner given: every glyph pixel a mult x mult
+// block. Each glyph row goes as runs of one colour, mult buffer rows each.
 void paint_glyph(const uint8_t* glyph, int x0, int y0, int mult) {
     for (int r = 0; r < LCD_GLYPH_H; r++)
-        for (int c = 0; c < LCD_GLYPH_W; c++) {
+        for (int c = 0; c < LCD_GLYPH_W;) {
             const bool lit = glyph_bit(glyph, c, r);
-            for (int k = 0; k < mult; k++)
-                for (int l = 0; l < mult; l++) put_pixel(x0 + c * mult + l, y0 + r * mult + k, lit);
+            int end = c + 1;
+            while (end < LCD_GLYPH_W && glyph_bit(glyph, end, r) == lit) end++;
+            for (int k = 0; k < mult; k++) fill_span(y0 + r * mult + k, x0 + c * mult, x0 + end * mult - 1, lit);
+            c = end;
         }
 }
 
@@ -86,9 +132,24 @@ void DISPLAY_SetHooks(void (*draw_start)(), void (*update)()) {
 
 const uint8_t* DISPLAY_FrameBuffer() { return &st.fb[0][0][0]; }
 uint32_t DISPLAY_Generation() { return generation; }
+
+bool DISPLAY_TakeDirty(DisplayRect& r) {
+    if (dirty.empty()) return false;
+    r = dirty;
+    dirty = DisplayRect{};
+    return true;
+}
 uint16_t DISPLAY_Cell(int x, int y) { return st.cells[y][x]; }
 
 // ---- pixel stream ------------------------------------------------------------
+
+// The stream's row from x to its right edge becomes dirty as the cursor
+// enters it: once a row, not once a pixel.
+void stream_row_dirty(int x) {
+    if (st.y >= DISPLAY_FB_HEIGHT || x >= DISPLAY_FB_WIDTH) return;
+    const int x1 = st.x_end < DISPLAY_FB_WIDTH ? st.x_end : DISPLAY_FB_WIDTH - 1;
+    mark_dirty(x, st.y, x1 > x ? x1 : x, st.y);
+}
 
 void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir) {
     st.x_start = static_cast<uint16_t>(x0);
@@ -103,19 +164,22 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir) 
         st.y = st.y_start;
         st.y_step = 1;
     }
+    stream_row_dirty(st.x);
     if (hook_draw_start) hook_draw_start();
 }
 
 void LCD_DrawPixel(unsigned color) {
+    // Called once per pixel by the text printer: kept to the write itself.
     if (st.x < DISPLAY_FB_WIDTH && st.y < DISPLAY_FB_HEIGHT) {
-        put_pixel(st.x, st.y, color != 0);
+        std::memcpy(st.fb[st.y][st.x], colour(color != 0), 3);
         // Lit pixels outside a character print are graphics; the printer
         // names its cell afterwards.
-        if (color) set_cell(st.x / LCD_UNIT_W, st.y / LCD_UNIT_H, CELL_GRAPHIC);
+        if (color) st.cells[st.y / LCD_UNIT_H][st.x / LCD_UNIT_W] = CELL_GRAPHIC;
     }
     if (st.x + 1 > st.x_end) {
         st.x = st.x_start;
         st.y = static_cast<uint16_t>(st.y + st.y_step);
+        stream_row_dirty(st.x);
     } else {
         st.x++;
     }
@@ -124,14 +188,14 @@ void LCD_DrawPixel(unsigned color) {
 void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
     st.x = st.x_start = static_cast<uint16_t>(x);
     st.y = static_cast<uint16_t>(y);
+    stream_row_dirty(st.x);
     LCD_DrawPixel(color);
 }
 
 void LCD_DrawStop() { frame_changed(); }
 
 void LCD_Clear(unsigned int) {
-    for (auto& row : st.fb)
-        for (auto& px : row) std::memcpy(px, DISPLAY_BACKGROUND, 3);
+    for (int y = 0; y < DISPLAY_FB_HEIGHT; y++) fill_span(y, 0, DISPLAY_FB_WIDTH - 1, false);
     for (auto& row : st.cells)
         for (auto& cell : row) cell = CELL_EMPTY;
     frame_changed();

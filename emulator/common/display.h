@@ -33,11 +33,28 @@ const uint8_t* DISPLAY_FrameBuffer();
 // when it differs from the value it last drew.
 uint32_t DISPLAY_Generation();
 
+// A rectangle of frame-buffer (or image) pixels, bounds inclusive.
+struct DisplayRect {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x1 < x0 || y1 < y0; }
+};
+
+// Bounds every frame-buffer pixel written since the last call; false if none
+// was.
+bool DISPLAY_TakeDirty(DisplayRect& r);
+
 // Area-averaging scale of an RGB image (3 bytes a pixel), horizontal then
 // vertical, the final division rounded to nearest.
 void resample(const uint8_t* src, int src_w, int src_h, uint8_t* dst, int dst_w, int dst_h);
 // The frame buffer scaled to dst_w x dst_h (the window's box size).
 void DISPLAY_Render(uint8_t* dst, int dst_w = DISPLAY_IMAGE_WIDTH, int dst_h = DISPLAY_IMAGE_HEIGHT);
+// Renders only the image pixels of `area` (image coordinates) into the
+// window-sized image `dst` (DISPLAY_IMAGE_WIDTH x DISPLAY_IMAGE_HEIGHT), the
+// values a full render gives there. Returns the part of `area` whose pixels
+// differ from what `dst` held (empty if none).
+DisplayRect DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area);
+// The image pixels that show the frame-buffer pixels of `fb`.
+DisplayRect DISPLAY_ImageArea(const DisplayRect& fb);
 
 // The screen as 26 lines of 66 characters, each line ended by '\n': every
 // character appears once, in the cell of its top-left corner; the other cells

@@ -3,38 +3,44 @@
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/tick_stats.h"
+#include "emulator/common/tick_wake.h"
 #include "emulator/common/tone.h"
 #include "emulator/headless/headless.h"
 
 namespace {
 uint32_t now_ms;
 uint32_t us_remainder;
-uint32_t first_tick;  // the tick starts 100 ms after CLOCK_Init
-bool clock_running;
-bool in_tick;
 HeadlessIdle idle_hook;
 HeadlessExit exit_hook;
 ToneGenerator tone;
 HeadlessSoundHook sound_hook;
 
-void run_tick() {
-    in_tick = true;
-    ALARMhandler();
-    in_tick = false;
+// The virtual one-shot timer: the tick runs on the first millisecond that
+// reaches the wake-up it was armed for.
+bool timer_armed;
+uint32_t timer_wake;
+
+void arm(uint32_t wake_ms) {
+    timer_armed = true;
+    timer_wake = wake_ms;
 }
+void disarm() { timer_armed = false; }
 
 void step_one_ms() {
     now_ms++;
-    if (clock_running && CLOCK_Reached(now_ms, first_tick)) run_tick();
+    if (timer_armed && CLOCK_Reached(now_ms, timer_wake)) {
+        timer_armed = false;
+        TICKWAKE_Fire();
+    }
 }
 }  // namespace
 
 void HEADLESS_Reset(uint32_t start_ms) {
     now_ms = start_ms;
     us_remainder = 0;
-    first_tick = 0;
-    clock_running = false;
-    in_tick = false;
+    TICKWAKE_Stop();
+    timer_armed = false;
     CLOCK_ResetState();
     EMU_ResetInputs();
     tone.reset();
@@ -44,7 +50,7 @@ void HEADLESS_Advance(uint32_t ms) {
     while (ms--) step_one_ms();
 }
 
-bool HEADLESS_InTick() { return in_tick; }
+bool HEADLESS_InTick() { return TICKWAKE_InTick(); }
 void HEADLESS_SetIdle(HeadlessIdle idle) { idle_hook = idle; }
 void HEADLESS_SetExit(HeadlessExit on_exit) { exit_hook = on_exit; }
 
@@ -55,8 +61,9 @@ void HEADLESS_Exit(int status) {
 
 void CLOCK_Init() {
     CLOCK_ResetState();
-    clock_running = true;
-    first_tick = now_ms + 100;
+    TICKSTATS_Reset();
+    // The tick starts 100 ms after CLOCK_Init.
+    TICKWAKE_Start(TickTimer{arm, disarm, nullptr}, now_ms + 100);
 }
 
 uint32_t CLOCK_getms() { return now_ms; }
@@ -67,7 +74,7 @@ void _usleep(uint32_t usec) {
     us_remainder += usec;
     const uint32_t ms = us_remainder / 1000;
     us_remainder %= 1000;
-    if (in_tick)
+    if (TICKWAKE_InTick())
         now_ms += ms;  // an interrupt cannot be interrupted by the next tick
     else
         HEADLESS_Advance(ms);

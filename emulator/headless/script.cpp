@@ -9,6 +9,7 @@
 #include "core/target.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/spi_bus.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "model/records.h"
 
@@ -98,6 +99,7 @@ void close_trace() {
 void close_outputs() {
     close_trace();
     if (fflush(out_stream) != 0 || ferror(out_stream)) output_lost("the standard output");
+    TICKSTATS_ReportIfAsked();
 }
 
 [[noreturn]] void fail(int line, const char* what) {

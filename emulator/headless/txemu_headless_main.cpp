@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include "core/main.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "emulator/headless/script.h"
 
 namespace {
 int usage() {
-    fprintf(stderr, "usage: txemu-headless [--root DIR] [SCRIPT]\n");
+    fprintf(stderr, "usage: txemu-headless [--root DIR] [--stats] [SCRIPT]\n");
     return 2;
 }
 }  // namespace
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--root") == 0 && i + 1 < argc)
             root = argv[++i];
+        else if (strcmp(argv[i], "--stats") == 0)
+            TICKSTATS_AskReport("txemu-headless");
         else if (argv[i][0] == '-' && argv[i][1])
             return usage();
         else if (!script_path)

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "emulator/common/display.h"
+#include "core/target.h"
 
 namespace {
 constexpr int W = DISPLAY_IMAGE_WIDTH;
@@ -14,28 +15,61 @@ constexpr int H = DISPLAY_IMAGE_HEIGHT;
 
 uint8_t scaled[W * H * 3];
 
+DisplayRect merged(const DisplayRect& a, const DisplayRect& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return DisplayRect{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
+                       a.y1 > b.y1 ? a.y1 : b.y1};
+}
+
 class image_box : public Fl_Box {
 public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     void draw() override {
         drawn = DISPLAY_Generation();
-        DISPLAY_Render(scaled, W, H);
-        fl_draw_image(scaled, x(), y(), W, H, 3);
+        const DisplayRect all{0, 0, W - 1, H - 1};
+        // Our own partial damage: only what really changed in the area the
+        // frame buffer wrote. Anything else (an expose, the window's own
+        // redraw): all of it.
+        DisplayRect area = all;
+        if (damage() == FL_DAMAGE_USER1) {
+            area = DISPLAY_RenderArea(scaled, pending);
+        } else {
+            DISPLAY_RenderArea(scaled, all);
+        }
+        pending = DisplayRect{};
+        if (area.empty()) return;
+        const int w = area.x1 - area.x0 + 1, h = area.y1 - area.y0 + 1;
+        fl_draw_image(scaled + (area.y0 * W + area.x0) * 3, x() + area.x0, y() + area.y0, w, h, 3, W * 3);
+    }
+    // Marks the image pixels that show the frame buffer's changes.
+    void changed(const DisplayRect& fb) {
+        const DisplayRect a = DISPLAY_ImageArea(fb);
+        pending = merged(pending, a);
+        damage(FL_DAMAGE_USER1, x() + a.x0, y() + a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
     }
     uint32_t drawn = 0;
+    DisplayRect pending;
 };
 
 image_box* image;
 
 // A pixel stream starts: take the window's events now, so keys are seen
-// while a screen is drawn.
+// while a screen is drawn. Once a millisecond is enough for that, and the
+// streams of one redraw come by the hundred.
+uint32_t last_check;
+
 void on_draw_start() {
+    const uint32_t now = CLOCK_getms();
+    if (now == last_check) return;
+    last_check = now;
     Fl::check();
     Fl::flush();
 }
 
 void on_update() {
-    if (image && image->drawn != DISPLAY_Generation()) image->redraw();
+    DisplayRect fb;
+    if (image && DISPLAY_TakeDirty(fb)) image->changed(fb);
     Fl::check();
 }
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "emulator/common/tick_stats.h"
+#include "emulator/common/tick_wake.h"
 
 namespace {
 timer_t tick_timer;
@@ -18,10 +20,60 @@ bool timer_created;
 
 int tick_signal() { return SIGRTMIN; }
 
+// Half a millisecond into the millisecond a deadline names: CLOCK_getms
+// truncates, so a tick there reads that millisecond whatever jitter the
+// host adds (up to half a millisecond either way).
+constexpr long PHASE_NS = 500000;
+
 void on_tick(int) {
     const int saved = errno;
-    ALARMhandler();
+    TICKWAKE_Fire();
     errno = saved;
+}
+
+uint64_t monotonic_ms(const timespec& ts) {
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+uint64_t monotonic_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The absolute monotonic time of millisecond `ms` (a CLOCK_getms value) plus
+// the phase.
+timespec wake_time(uint32_t ms) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t now_ms = monotonic_ms(now);
+    const uint64_t target = now_ms + static_cast<int64_t>(static_cast<int32_t>(ms - static_cast<uint32_t>(now_ms)));
+    return timespec{static_cast<time_t>(target / 1000), static_cast<long>(target % 1000) * 1000000L + PHASE_NS};
+}
+
+void arm(uint32_t wake_ms) {
+    itimerspec its = {};
+    its.it_value = wake_time(wake_ms);
+    timer_settime(tick_timer, TIMER_ABSTIME, &its, nullptr);
+}
+
+void disarm() {
+    itimerspec its = {};
+    timer_settime(tick_timer, 0, &its, nullptr);
+}
+
+// The foreground's mask before a re-arm: it may have the tick blocked already.
+sigset_t saved_mask;
+
+void exclude(bool on) {
+    if (on) {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, tick_signal());
+        pthread_sigmask(SIG_BLOCK, &set, &saved_mask);
+    } else {
+        pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
+    }
 }
 }  // namespace
 
@@ -34,19 +86,23 @@ void HOSTCLOCK_BlockInThisThread(bool block) {
 
 void HOSTCLOCK_Stop() {
     if (!timer_created) return;
+    HOSTCLOCK_BlockInThisThread(true);
+    TICKWAKE_Stop();
     timer_delete(tick_timer);
     timer_created = false;
 }
 
 void CLOCK_Init() {
     CLOCK_ResetState();
+    TICKSTATS_Reset(monotonic_us);
     struct sigaction sa = {};
     sa.sa_handler = on_tick;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     sigaction(tick_signal(), &sa, nullptr);
 
-    // Delivered to this (the main) thread only.
+    // One-shot, re-armed by each tick for the next deadline; delivered to
+    // this (the main) thread only.
     sigevent sev = {};
     sev.sigev_notify = SIGEV_THREAD_ID;
     sev.sigev_signo = tick_signal();
@@ -56,13 +112,8 @@ void CLOCK_Init() {
         exit(1);
     }
     timer_created = true;
-    itimerspec its = {};
-    its.it_value.tv_nsec = 100 * 1000000L;  // the first tick 100 ms after start
-    its.it_interval.tv_nsec = 1000000L;
-    if (timer_settime(tick_timer, 0, &its, nullptr) != 0) {
-        printf("Couldn't start timer\n");
-        exit(1);
-    }
+    HOSTCLOCK_BlockInThisThread(true);
+    TICKWAKE_Start(TickTimer{arm, disarm, exclude}, CLOCK_getms() + 100);  // the first tick 100 ms after start
     HOSTCLOCK_BlockInThisThread(false);
 }
 
@@ -70,12 +121,15 @@ uint32_t CLOCK_getms() {
     // Monotonic: a step of the wall clock must not freeze or flood the ticks.
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+    return static_cast<uint32_t>(monotonic_ms(ts));
 }
 
 void CLOCK_WaitForTick() {
-    // Every tick is a signal to this thread, which ends the pause.
-    pause();
+    // Until the next millisecond's tick time; a tick that falls due on the way
+    // runs as the signal it is.
+    const timespec until = wake_time(CLOCK_getms() + 1);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 void _usleep(uint32_t usec) {

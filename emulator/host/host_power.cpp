@@ -7,6 +7,7 @@
 #include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "emulator/common/tick_stats.h"
 #include "emulator/host/host_audio.h"
 #include "emulator/host/host_clock.h"
 #include "emulator/host/host_window.h"
@@ -18,9 +19,10 @@ int PWR_CheckPowerSwitch() {
 }
 
 void PWR_Sleep() {
-    // Waits for a window event or 0.1 s. Every 1 ms tick interrupts the wait,
-    // so the loop waits again; between ticks it sleeps in poll() on the X
-    // connection alone, which costs a fraction of a full toolkit wait.
+    // Waits for a window event or 0.1 s. Every tick (a signal, when a deadline
+    // is due) interrupts the wait, so the loop waits again; between ticks it
+    // sleeps in poll() on the X connection alone, which costs a fraction of a
+    // full toolkit wait.
     const uint32_t deadline = CLOCK_getms() + 100;
     HOSTWIN_TakeEventSeen();
     Fl::wait(0);  // draws what changed and runs the read-out update
@@ -43,6 +45,7 @@ void PWR_Sleep() {
 
 void PWR_Shutdown(int status) {
     HOSTCLOCK_Stop();
+    TICKSTATS_ReportIfAsked();
     HOSTAUDIO_Close();
     std::exit(status);
 }

@@ -1,5 +1,48 @@
-// txemu: the firmware in a desktop window. It takes no arguments; it runs in
-// the directory that holds filesystem/vevid12a-DOR.
-#include "core/main.h"
+// txemu: the firmware in a desktop window. It runs in the directory that
+// holds filesystem/vevid12a-DOR (or the one given with --root).
+#include <unistd.h>
 
-int main() { firmware_main(); }
+#include <cstdio>
+#include <cstring>
+
+#include "core/main.h"
+#include "emulator/common/tick_stats.h"
+#include "pages/version.h"
+
+namespace {
+void usage(FILE* out) {
+    fprintf(out,
+            "usage: txemu [--root DIR] [--stats]\n"
+            "  --root DIR  start in DIR, which holds filesystem/vevid12a-DOR\n"
+            "  --stats     at exit, print the tick statistics on standard error\n"
+            "  --version   print the build string\n"
+            "  --help      print this\n");
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* root = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            usage(stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("%s\n", VolantrixVersion);
+            return 0;
+        }
+        if (strcmp(argv[i], "--stats") == 0) {
+            TICKSTATS_AskReport("txemu");
+        } else if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
+            root = argv[++i];
+        } else {
+            usage(stderr);
+            return 2;
+        }
+    }
+    if (root && chdir(root) != 0) {
+        fprintf(stderr, "txemu: cannot enter %s\n", root);
+        return 2;
+    }
+    firmware_main();
+}

@@ -19,6 +19,7 @@
 #include "emulator/host/display_box.h"
 #include "emulator/host/host_window.h"
 #include "emulator/host/readouts.h"
+#include "emulator/host/window_title.h"
 #include "gui/lcd.h"
 
 static_assert(KEY_ESCAPE == FL_Escape && KEY_ENTER == FL_Enter && KEY_KP_ENTER == FL_KP_Enter);
@@ -110,6 +111,7 @@ void LCD_Init() {
         DISPLAYBOX_Create(0, image_ypos);
         READOUTS_Create();
         main_window->end();
+        WINDOWTITLE_Attach(main_window);
         main_window->show();
         main_window->callback(close_window);
         Fl::add_check(update_channels);

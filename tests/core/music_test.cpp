@@ -257,3 +257,21 @@ TEST_F(MusicTest, ShippedSoundFileHasATunePerEvent) {
     }
 }
 }  // namespace
+
+namespace {
+// The file is read once: a changed file counts from the next MUSIC_Init on,
+// while the volume setting counts at every tune.
+TEST_F(MusicTest, SoundFileReadOnceVolumeTakenPerTune) {
+    write("[alarm1]\nvolume=50\nc1=100\n");
+    MUSIC_Play(MUSIC_ALARM1);
+    EXPECT_EQ(MUSIC_CurrentTune().Volume, 50);
+    write("[alarm1]\nvolume=50\nd1=100\n");
+    Transmitter.volume = 4;
+    MUSIC_Play(MUSIC_ALARM1);
+    EXPECT_EQ(MUSIC_CurrentTune().Volume, 20);
+    expect_notes({{523, 100}});
+    MUSIC_Init();
+    MUSIC_Play(MUSIC_ALARM1);
+    expect_notes({{587, 100}});
+}
+}  // namespace

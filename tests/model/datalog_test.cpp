@@ -363,3 +363,25 @@ TEST_F(Datalog, SelectAllTakesOnlyUsableItems) {
 }
 
 }  // namespace
+
+// A long log read in blocks: headers and records across every block
+// boundary, the append position right after the last record.
+TEST_F(Datalog, AppendPositionInALongLog) {
+    const Bytes a = set_of({kTimer1}), b = set_of({kCh1, DLOG_GPSTIME});  // 3- and 6-byte records
+    Bytes log;
+    for (int run = 0; run < 600; run++) {
+        const bool first = run % 2 == 0;
+        append(log, header(static_cast<uint8_t>(run % 4), first ? a : b));
+        for (int r = 0; r < 1 + run % 37; r++) {
+            append(log, {0xFF});
+            append(log, Bytes(first ? 2 : 5, static_cast<uint8_t>(r)));
+        }
+    }
+    ASSERT_GT(log.size(), 3u * 4096u);
+    for (size_t extra : {size_t{0}, size_t{1}, size_t{5000}}) {
+        write_file(log, log.size() + extra);
+        select({kCh2});
+        DATALOG_Init();
+        EXPECT_EQ(DATALOG_Remaining(), static_cast<int>(extra)) << extra;
+    }
+}
