@@ -67,7 +67,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 22
     {"V202", NRF24L01, V202_Cmds, AETRG, &V202_Desc},
     // 23
-    {"SLT", NRF24L01, nullptr, AETRG, nullptr},
+    {"SLT", NRF24L01, SLT_Cmds, AETRG, &SLT_Desc},
     // 24
     {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
     // 25
