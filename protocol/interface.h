@@ -182,6 +182,8 @@ intptr_t V202_Cmds(ProtoCommand cmd);
 // -- SLT, KN, HiSky, ESky, ESky150, BlueFly, ASSAN, H377, FY326 (nRF24L01) --
 extern const ProtoDesc SLT_Desc;
 intptr_t SLT_Cmds(ProtoCommand cmd);
+extern const ProtoDesc KN_Desc;
+intptr_t KN_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --

@@ -81,7 +81,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 29
     {"HM830", NRF24L01, nullptr, TAERG, nullptr},
     // 30
-    {"KN", NRF24L01, nullptr, TAERG, nullptr},
+    {"KN", NRF24L01, KN_Cmds, TAERG, &KN_Desc},
     // 31
     {"ESky150", NRF24L01, nullptr, TAERG, nullptr},
     // 32
