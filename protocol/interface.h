@@ -184,6 +184,8 @@ extern const ProtoDesc SLT_Desc;
 intptr_t SLT_Cmds(ProtoCommand cmd);
 extern const ProtoDesc KN_Desc;
 intptr_t KN_Cmds(ProtoCommand cmd);
+extern const ProtoDesc HiSky_Desc;
+intptr_t HiSky_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --

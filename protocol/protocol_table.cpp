@@ -69,7 +69,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 23
     {"SLT", NRF24L01, SLT_Cmds, AETRG, &SLT_Desc},
     // 24
-    {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
+    {"HiSky", NRF24L01, HiSky_Cmds, AETRG, &HiSky_Desc},
     // 25
     {"YD717", NRF24L01, nullptr, AETRG, nullptr},
     // 26
