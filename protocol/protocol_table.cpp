@@ -77,7 +77,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 27
     {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
     // 28
-    {"H377", NRF24L01, nullptr, AETRG, nullptr},
+    {"H377", NRF24L01, H377_Cmds, AETRG, &H377_Desc},
     // 29
     {"HM830", NRF24L01, nullptr, TAERG, nullptr},
     // 30
