@@ -87,7 +87,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 32
     {"ESky", NRF24L01, nullptr, AETRG, nullptr},
     // 33
-    {"BlueFly", NRF24L01, nullptr, AETRG, nullptr},
+    {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, &BlueFly_Desc},
     // 34
     {"CX10", NRF24L01, nullptr, AETRG, nullptr},
     // 35
