@@ -190,6 +190,8 @@ extern const ProtoDesc H377_Desc;
 intptr_t H377_Cmds(ProtoCommand cmd);
 extern const ProtoDesc BlueFly_Desc;
 intptr_t BlueFly_Cmds(ProtoCommand cmd);
+extern const ProtoDesc ESKY_Desc;
+intptr_t ESKY_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --

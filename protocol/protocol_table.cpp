@@ -85,7 +85,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 31
     {"ESky150", NRF24L01, nullptr, TAERG, nullptr},
     // 32
-    {"ESky", NRF24L01, nullptr, AETRG, nullptr},
+    {"ESky", NRF24L01, ESKY_Cmds, AETRG, &ESKY_Desc},
     // 33
     {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, &BlueFly_Desc},
     // 34
