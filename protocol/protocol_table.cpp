@@ -83,7 +83,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 30
     {"KN", NRF24L01, KN_Cmds, TAERG, &KN_Desc},
     // 31
-    {"ESky150", NRF24L01, nullptr, TAERG, nullptr},
+    {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, &ESKY150_Desc},
     // 32
     {"ESky", NRF24L01, ESKY_Cmds, AETRG, &ESKY_Desc},
     // 33
