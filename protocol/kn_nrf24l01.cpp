@@ -5,6 +5,7 @@
 
 #include "core/target.h"
 #include "protocol/channel_scale.h"
+#include "protocol/nrf24_groups.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -24,17 +25,9 @@ const char* const kn_opts[] = {
     "WLToys",  "Feilun", nullptr, "DynTrim", "Off", "On", nullptr, nullptr,
 };
 
-enum State : uint8_t { BIND_START = 0, BINDING = 1, DATA_START = 2, DATA = 3 };
-
-uint8_t packet[PACKET_SIZE];
 uint8_t tx_addr[5];
 uint8_t hopping_channels[4];
-uint16_t period;
-uint8_t packet_send_count;
-uint8_t state;
 uint8_t tx_power;
-uint8_t packet_sent;
-uint8_t rf_ch_idx;
 
 bool option(Option o) { return Model.protocol_opts[o] == 1; }
 bool feilun() { return Model.protocol_opts[OPT_FORMAT] == FEILUN; }
@@ -104,7 +97,7 @@ void calculate_hopping_channels() {
     }
 }
 
-void build_bind_packet() {
+void build_bind_packet(uint8_t* packet) {
     std::memcpy(packet, bind_addr, 4);
     std::memcpy(&packet[4], tx_addr, 4);
     if (feilun())
@@ -115,22 +108,24 @@ void build_bind_packet() {
     packet[15] = option(OPT_1MBPS) ? 1 : 0;
 }
 
-void put_stick(int at, int ch) {
+void put_stick(uint8_t* packet, int at, int ch) {
     const uint16_t v = stick(ch);
     packet[at] = static_cast<uint8_t>(v >> 8);
     packet[at + 1] = static_cast<uint8_t>(v);
 }
 
-void set_group_byte() {
-    packet[13] = feilun() ? 0 : static_cast<uint8_t>(packet_sent << 5 | rf_ch_idx << 2);
+// The send count and hop index of the group, for the receiver to line up.
+void set_group_byte(uint8_t* packet) {
+    const Nrf24GroupState& st = NRF24GROUP_State();
+    packet[13] = feilun() ? 0 : static_cast<uint8_t>(st.sent << 5 | st.hop_idx << 2);
 }
 
-void build_data_packet() {
+void build_data_packet(uint8_t* packet) {
     if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
         tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(tx_power);
     }
-    for (int ch = 0; ch < 4; ch++) put_stick(2 * ch, ch);
+    for (int ch = 0; ch < 4; ch++) put_stick(packet, 2 * ch, ch);
     packet[8] = aux(8);
     if (option(OPT_DYNTRIM)) {
         packet[9] = aux(1);
@@ -143,63 +138,26 @@ void build_data_packet() {
     }
     packet[12] = static_cast<uint8_t>((Channels[4] > 0 ? 0x01 : 0) | (Channels[5] > 0 ? 0x02 : 0) |
                                       (Channels[6] > 0 ? 0x04 : 0) | (Channels[7] > 0 ? 0x40 : 0));
-    set_group_byte();
+    set_group_byte(packet);
     packet[14] = packet[15] = 0;
 }
 
-void send_packet(uint8_t ch) {
-    if (ch > 0) NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
-    NRF24L01_WritePayload(packet, PACKET_SIZE);
-}
+void enter_bind() { NRF24L01_SetBitrate(NRF24L01_BR_1M); }
+void enter_data() { NRF24L01_SetBitrate(option(OPT_1MBPS) ? NRF24L01_BR_1M : NRF24L01_BR_250K); }
 
-uint16_t kn_callback() {
-    // States that hand over to the next one do so within the same call.
-    for (;;) {
-        switch (state) {
-            case BIND_START:
-                NRF24L01_SetBitrate(NRF24L01_BR_1M);
-                NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
-                build_bind_packet();
-                send_packet(BIND_CHANNEL);
-                packet_sent = 0;
-                state = BINDING;
-                continue;
-            case BINDING:
-                if (packet_sent < BIND_COUNT) {
-                    packet_sent++;
-                    send_packet(0);
-                    return 1000;
-                }
-                PROTOCOL_SetBindState(0);
-                state = DATA_START;
-                continue;
-            case DATA_START:
-                packet_sent = 0;
-                NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, tx_addr, 5);
-                NRF24L01_SetBitrate(option(OPT_1MBPS) ? NRF24L01_BR_1M : NRF24L01_BR_250K);
-                rf_ch_idx = 0;
-                build_data_packet();
-                state = DATA;
-                continue;
-            case DATA:
-                if (packet_sent >= packet_send_count) {
-                    packet_sent = 0;
-                    rf_ch_idx = static_cast<uint8_t>((rf_ch_idx + 1) & 3);
-                    build_data_packet();
-                    send_packet(hopping_channels[rf_ch_idx]);
-                } else {
-                    set_group_byte();
-                    send_packet(0);
-                }
-                packet_sent++;
-                return period;
-            default:
-                packet_sent = 0;
-                state = DATA_START;
-                return period;
-        }
-    }
-}
+constexpr Nrf24GroupDesc groups = {
+    .packet_len = PACKET_SIZE,
+    .addr_len = 5,
+    .bind_addr = bind_addr,
+    .bind_channel = BIND_CHANNEL,
+    .bind_repeats = BIND_COUNT,
+    .bind_period = 1000,
+    .enter_bind = enter_bind,
+    .build_bind = build_bind_packet,
+    .enter_data = enter_data,
+    .build_data = build_data_packet,
+    .repeat = set_group_byte,
+};
 
 void chip_setup() {
     calculate_tx_addr();
@@ -224,19 +182,15 @@ void chip_setup() {
 }
 
 void initialize(bool bind) {
-    CLOCK_StopTimer();
-    period = feilun() ? 1200 : 2000;
-    packet_send_count = feilun() ? 8 : 5;
-    std::memset(packet, 0, sizeof packet);
-    packet_sent = rf_ch_idx = 0;
+    NRF24GROUP_Reset(groups);
+    Nrf24GroupState& st = NRF24GROUP_State();
+    st.period = feilun() ? 1200 : 2000;
+    st.group = feilun() ? 8 : 5;
     chip_setup();
-    if (bind) {
-        PROTOCOL_SetBindState(BIND_COUNT * 1000 / 1000);
-        state = BIND_START;
-    } else {
-        state = DATA_START;
-    }
-    CLOCK_StartTimer(10000, kn_callback);
+    std::memcpy(st.addr, tx_addr, sizeof tx_addr);
+    std::memcpy(st.hops, hopping_channels, sizeof hopping_channels);
+    st.hop_count = 4;
+    NRF24GROUP_Begin(bind, BIND_COUNT * 1000 / 1000, 10000);
 }
 }  // namespace
 
