@@ -95,7 +95,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 36
     {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
     // 37
-    {"FY326", NRF24L01, nullptr, AETRG, nullptr},
+    {"FY326", NRF24L01, FY326_Cmds, AETRG, &FY326_Desc},
     // 38
     {"Bayang", NRF24L01, nullptr, AETRG, nullptr},
     // 39
