@@ -196,6 +196,8 @@ extern const ProtoDesc ESKY150_Desc;
 intptr_t ESKY150_Cmds(ProtoCommand cmd);
 extern const ProtoDesc FY326_Desc;
 intptr_t FY326_Cmds(ProtoCommand cmd);
+extern const ProtoDesc ASSAN_Desc;
+intptr_t ASSAN_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --

@@ -105,7 +105,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 41
     {"MT99XX", NRF24L01, nullptr, AETRG, nullptr},
     // 42
-    {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
+    {"ASSAN", NRF24L01, ASSAN_Cmds, AETRG, &ASSAN_Desc},
     // 43
     {"FQ777", NRF24L01, nullptr, AETRG, nullptr},
     // 44
