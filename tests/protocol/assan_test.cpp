@@ -13,6 +13,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -27,10 +28,7 @@ struct Ident {
 // bit 0 set with bit 1; the second channel the first draw from the shifted
 // state with (s mod 9) + 2h - 5 in h + 1 .. 118 and not 2h.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    const auto fid = static_cast<uint32_t>(fixed_id);
-    for (int i = 0; fixed_id && i < 4; i++) rand32_r(&s, static_cast<uint8_t>(fid >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedSeed(0xB2C54A2F, fixed_id, 4);
     Ident r;
     unsigned sum = 0;
     for (int i = 0; i < 4; i++) {
@@ -73,20 +71,8 @@ protected:
         ASSAN_Cmds(bind ? CMD_BIND : CMD_INIT);
         h.Take();
     }
-    Transactions Call(uint32_t expected_delay) {
-        uint32_t delay = 0;
-        auto t = h.RunCallback(&delay);
-        EXPECT_EQ(delay, expected_delay);
-        return t;
-    }
-    Transactions Calls(int n, uint32_t expected_delay) {
-        Transactions log;
-        for (int i = 0; i < n; i++) {
-            const auto t = Call(expected_delay);
-            log.insert(log.end(), t.begin(), t.end());
-        }
-        return log;
-    }
+    Transactions Call(uint32_t delay) { return CallExpecting(h, delay); }
+    Transactions Calls(int n, uint32_t delay) { return CallsExpecting(h, n, delay); }
     void Hear(uint8_t last) {
         h.QueueRead(CHIP, NRF24L01_R_RX_PAYLOAD, receiver_packet(last));
         h.SetRegister(CHIP, NRF24L01_07_STATUS, NRF24L01_RX_DR);

@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -40,10 +41,7 @@ struct Ident {
 // 0x7649ECA9, the fixed id's bytes, five rounds; each address byte the low
 // byte and then a round fed its index; four rounds; ((s >> 8) mod 47) + 2.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0x7649ECA9;
-    const auto id = static_cast<uint32_t>(fixed_id);
-    for (int i = 0; fixed_id && i < 4; i++) rand32_r(&s, static_cast<uint8_t>(id >> (8 * i)));
-    for (int i = 0; i < 5; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedSeed(0x7649ECA9, fixed_id, 5);
     Ident r;
     for (uint8_t i = 0; i < 5; i++) {
         r.addr.push_back(static_cast<uint8_t>(s & 0xFF));
@@ -65,16 +63,8 @@ protected:
         BlueFly_Cmds(bind ? CMD_BIND : CMD_INIT);
         h.Take();
     }
-    Transactions Frames(int frames) {
-        Transactions log;
-        for (int i = 0; i < 6 * frames; i++) {
-            uint32_t d = 0;
-            const auto t = h.RunCallback(&d);
-            EXPECT_EQ(d, 100u);
-            log.insert(log.end(), t.begin(), t.end());
-        }
-        return log;
-    }
+    // `frames` frames of six calls, each asking for 100.
+    Transactions Frames(int frames) { return CallsExpecting(h, 6 * frames, 100); }
 };
 
 TEST(BlueFlyCheck, TheReferenceBytes) {

@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -22,10 +23,7 @@ struct Ident {
 // 0xB2C54A2F, the fixed id's bytes, four rounds; the address bits 24-31 ..
 // 0-7; a = (the address read little-endian) mod 37; channels a + 2, a + 42.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    const auto id = static_cast<uint32_t>(fixed_id);
-    for (int i = 0; fixed_id && i < 4; i++) rand32_r(&s, static_cast<uint8_t>(id >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedSeed(0xB2C54A2F, fixed_id, 4);
     Ident r;
     r.addr = {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
               static_cast<uint8_t>(s)};
@@ -47,12 +45,7 @@ protected:
         ESKY150_Cmds(CMD_INIT);
         h.Take();
     }
-    Transactions Call(uint32_t expected_delay) {
-        uint32_t delay = 0;
-        auto t = h.RunCallback(&delay);
-        EXPECT_EQ(delay, expected_delay);
-        return t;
-    }
+    Transactions Call(uint32_t delay) { return CallExpecting(h, delay); }
     Bytes DataPacket() {
         const auto p = SentPackets(Call(4800), CHIP);
         EXPECT_EQ(p.size(), 1u);
@@ -92,11 +85,7 @@ TEST_F(ESky150, DataAlternatesBetweenTheTwoChannels) {
         EXPECT_EQ(id.ch1 - id.ch0, 40);
         EXPECT_GE(id.ch0, 2);
         EXPECT_LE(id.ch0, 38);
-        Transactions log;
-        for (int i = 0; i < 6; i++) {
-            const auto t = Call(4800);
-            log.insert(log.end(), t.begin(), t.end());
-        }
+        const auto log = CallsExpecting(h, 6, 4800);
         // The first packet stays where the chip is; every later one
         // switches channel.
         EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH),

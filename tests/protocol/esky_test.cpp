@@ -10,6 +10,7 @@
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -45,12 +46,7 @@ protected:
         ESKY_Cmds(bind ? CMD_BIND : CMD_INIT);
         h.Take();
     }
-    Transactions Call(uint32_t expected_delay) {
-        uint32_t delay = 0;
-        auto t = h.RunCallback(&delay);
-        EXPECT_EQ(delay, expected_delay);
-        return t;
-    }
+    Transactions Call(uint32_t delay) { return CallExpecting(h, delay); }
 };
 
 TEST_F(ESky, DataFramesOfSixPacketsOnTwoChannels) {
@@ -60,11 +56,7 @@ TEST_F(ESky, DataFramesOfSixPacketsOnTwoChannels) {
     const int32_t v[] = {-15000, -10000, 0, 5000, 10000, 15000};
     for (int i = 0; i < 6; i++) Channels[i] = v[i];
     EXPECT_TRUE(SentPackets(Call(150), CHIP).empty());  // the channels are drawn
-    Transactions log;
-    for (int i = 0; i < 7; i++) {
-        const auto t = Call(3333);
-        log.insert(log.end(), t.begin(), t.end());
-    }
+    const auto log = CallsExpecting(h, 7, 3333);
     const auto p = SentPackets(log, CHIP);
     ASSERT_EQ(p.size(), 7u);
     // v limited to +-100 %, * 500 / 10000 + 1500, high byte first:
@@ -87,11 +79,7 @@ TEST_F(ESky, ChannelsAreReadOncePerFrame) {
     Call(150);
     Call(3333);
     Channels[0] = 10000;  // changed inside the frame: seen with the next frame
-    Transactions log;
-    for (int i = 0; i < 6; i++) {
-        const auto t = Call(3333);
-        log.insert(log.end(), t.begin(), t.end());
-    }
+    const auto log = CallsExpecting(h, 6, 3333);
     const auto p = SentPackets(log, CHIP);
     for (int i = 0; i < 5; i++) EXPECT_EQ((Bytes{p[i][0], p[i][1]}), (Bytes{0x05, 0xDC})) << i;
     EXPECT_EQ((Bytes{p[5][0], p[5][1]}), (Bytes{0x07, 0xD0}));
@@ -107,11 +95,7 @@ TEST_F(ESky, ZeroDrawGivesTheReferenceChannels) {
     Start(false, FIXED_ID, seed);
     EXPECT_EQ(d.code, 10);
     Call(150);
-    Transactions log;
-    for (int i = 0; i < 6; i++) {
-        const auto t = Call(3333);
-        log.insert(log.end(), t.begin(), t.end());
-    }
+    const auto log = CallsExpecting(h, 6, 3333);
     // r = 0: channels 47, 47, 47, 10, 10, 10; end bytes 6, 94, 20, 6, 94, 20.
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{47}, {47}, {47}, {10}, {10}, {10}}));
     Bytes ends;
@@ -128,11 +112,7 @@ TEST_F(ESky, BindSeriesOnChannel50ThenTheDataAddress) {
     const Bytes bind = {0x79, 0x7E, 0xAD, d.code, 0x18, 0x29, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(SentPackets(t, CHIP), std::vector<Bytes>{bind});
     EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_05_RF_CH), std::vector<Bytes>{{50}});
-    Transactions log;
-    for (int i = 1; i < 1000; i++) {
-        t = Call(3333);
-        log.insert(log.end(), t.begin(), t.end());
-    }
+    const auto log = CallsExpecting(h, 999, 3333);
     EXPECT_EQ(SentPackets(log, CHIP).size(), 999u);
     EXPECT_EQ(PROTOCOL_Binding(), 0);  // after the thousandth
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_03_SETUP_AW), std::vector<Bytes>{{0x02}});
@@ -195,7 +175,6 @@ TEST_F(ESky, PowerChangesAtTheStartOfAFrame) {
     Call(150);
     Call(3333);
     Model.tx_power = static_cast<TxPower>(2);
-    Transactions log;
     for (int i = 0; i < 4; i++) {
         const auto t = Call(3333);
         EXPECT_TRUE(WritesOf(t, CHIP, NRF24L01_06_RF_SETUP).empty()) << i;
@@ -212,7 +191,7 @@ TEST_F(ESky, CommandAnswers) {
     EXPECT_EQ(ESKY_Cmds(CMD_CURRENT_ID), FIXED_ID);
     EXPECT_EQ(ESKY_Cmds(CMD_GET_OPTIONS), 0);
     EXPECT_EQ(ESKY_Cmds(CMD_TELEMETRY_STATE), -1);
-    // Neither stopping nor the module check reset the chip's answer: both 0.
+    // This handler does not check its chip: the module check and stopping answer 0.
     EXPECT_EQ(ESKY_Cmds(CMD_CHECK_MODULE), 0);
     ESKY_Cmds(CMD_INIT);
     EXPECT_EQ(ESKY_Cmds(CMD_DEINIT), 0);

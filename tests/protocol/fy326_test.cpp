@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -21,10 +22,7 @@ struct Ident {
 // 0xB2C54A2F, the fixed id's bytes, four rounds: txid 0-3 = bits 24-31 ..
 // 0-7; four more rounds, txid 4 = the low byte.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    const auto id = static_cast<uint32_t>(fixed_id);
-    for (int i = 0; fixed_id && i < 4; i++) rand32_r(&s, static_cast<uint8_t>(id >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedSeed(0xB2C54A2F, fixed_id, 4);
     Ident r;
     for (int i = 0; i < 4; i++) r.txid[i] = static_cast<uint8_t>(s >> (24 - 8 * i));
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
@@ -46,12 +44,7 @@ protected:
         FY326_Cmds(CMD_INIT);
         h.Take();
     }
-    Transactions Call(uint32_t expected_delay) {
-        uint32_t delay = 0;
-        auto t = h.RunCallback(&delay);
-        EXPECT_EQ(delay, expected_delay);
-        return t;
-    }
+    Transactions Call(uint32_t delay) { return CallExpecting(h, delay); }
     void Sticks() {
         // -150, -100, 0, +50, +100, +150 % on channels 1-6.
         const int32_t v[] = {-15000, -10000, 0, 5000, 10000, 15000};
@@ -97,11 +90,7 @@ TEST_F(Fy326, Fy326HopChannels) {
     for (int32_t fid : {0, 1, FIXED_ID, 0x7FFFFFFF}) {
         Start(FY326, fid);
         for (int i = 0; i < 3; i++) h.RunCallback();
-        Transactions log;
-        for (int i = 0; i < 6; i++) {
-            const auto t = Call(1500);
-            log.insert(log.end(), t.begin(), t.end());
-        }
+        const auto log = CallsExpecting(h, 6, 1500);
         // txid0 & 0x0F, (txid0 >> 4) + 0x10, (txid1 & 0x0F) + 0x20,
         // (txid1 >> 4) + 0x30, (txid2 >> 4) + 0x40, then round again.
         const uint8_t* x = id.txid;
@@ -141,11 +130,7 @@ TEST_F(Fy326, Fy319WaitsForTheReceiverThenAnswers255Times) {
     Bytes answer = {id.txid[3], 0x80, ch, ch, ch, ch};
     answer.insert(answer.end(), rx.begin() + 6, rx.begin() + 14);
     answer.push_back(id.txid[4]);
-    Transactions log;
-    for (int i = 0; i < 255; i++) {
-        const auto c = Call(1500);
-        log.insert(log.end(), c.begin(), c.end());
-    }
+    const auto log = CallsExpecting(h, 255, 1500);
     const auto p = SentPackets(log, CHIP);
     ASSERT_EQ(p.size(), 255u);
     for (int i = 0; i < 6; i++) EXPECT_EQ(p[i], answer) << i;

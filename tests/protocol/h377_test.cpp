@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/timer_calls.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -50,16 +51,7 @@ protected:
         h.Take();
     }
     // `frames` frames of nine calls, each asking for 100.
-    Transactions Frames(int frames) {
-        Transactions log;
-        for (int i = 0; i < 9 * frames; i++) {
-            uint32_t d = 0;
-            const auto t = h.RunCallback(&d);
-            EXPECT_EQ(d, 100u);
-            log.insert(log.end(), t.begin(), t.end());
-        }
-        return log;
-    }
+    Transactions Frames(int frames) { return CallsExpecting(h, 9 * frames, 100); }
 };
 
 TEST_F(H377, DataFrameFromTheChannels) {
