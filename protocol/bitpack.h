@@ -74,3 +74,13 @@ struct ProtoHopCounter {
         return step == 0;
     }
 };
+
+// Four 10-bit values as five bytes: bytes 0-3 the low eight bits of each,
+// byte 4 bits 8-9 of value 0 in bits 0-1, value 1 in 2-3, 2 in 4-5, 3 in 6-7.
+constexpr void PROTO_Pack10x4(std::span<const uint16_t, 4> v, std::span<uint8_t, 5> out) {
+    out[4] = 0;
+    for (int i = 0; i < 4; i++) {
+        out[i] = static_cast<uint8_t>(v[i]);
+        out[4] = static_cast<uint8_t>(out[4] | (((v[i] >> 8) & 0x03) << (2 * i)));
+    }
+}

@@ -220,6 +220,24 @@ intptr_t H8_3D_Cmds(ProtoCommand cmd);
 
 
 // -- SLT, KN, HiSky, ESky, ESky150, BlueFly, ASSAN, H377, FY326 (nRF24L01) --
+extern const ProtoDesc SLT_Desc;
+intptr_t SLT_Cmds(ProtoCommand cmd);
+extern const ProtoDesc KN_Desc;
+intptr_t KN_Cmds(ProtoCommand cmd);
+extern const ProtoDesc HiSky_Desc;
+intptr_t HiSky_Cmds(ProtoCommand cmd);
+extern const ProtoDesc H377_Desc;
+intptr_t H377_Cmds(ProtoCommand cmd);
+extern const ProtoDesc BlueFly_Desc;
+intptr_t BlueFly_Cmds(ProtoCommand cmd);
+extern const ProtoDesc ESKY_Desc;
+intptr_t ESKY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc ESKY150_Desc;
+intptr_t ESKY150_Cmds(ProtoCommand cmd);
+extern const ProtoDesc FY326_Desc;
+intptr_t FY326_Cmds(ProtoCommand cmd);
+extern const ProtoDesc ASSAN_Desc;
+intptr_t ASSAN_Cmds(ProtoCommand cmd);
 
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --

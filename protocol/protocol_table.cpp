@@ -67,9 +67,9 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 22
     {"V202", NRF24L01, V202_Cmds, AETRG, &V202_Desc},
     // 23
-    {"SLT", NRF24L01, nullptr, AETRG, nullptr},
+    {"SLT", NRF24L01, SLT_Cmds, AETRG, &SLT_Desc},
     // 24
-    {"HiSky", NRF24L01, nullptr, AETRG, nullptr},
+    {"HiSky", NRF24L01, HiSky_Cmds, AETRG, &HiSky_Desc},
     // 25
     {"YD717", NRF24L01, YD717_Cmds, AETRG, &YD717_Desc},
     // 26
@@ -77,17 +77,17 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 27
     {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
     // 28
-    {"H377", NRF24L01, nullptr, AETRG, nullptr},
+    {"H377", NRF24L01, H377_Cmds, AETRG, &H377_Desc},
     // 29
     {"HM830", NRF24L01, nullptr, TAERG, nullptr},
     // 30
-    {"KN", NRF24L01, nullptr, TAERG, nullptr},
+    {"KN", NRF24L01, KN_Cmds, TAERG, &KN_Desc},
     // 31
-    {"ESky150", NRF24L01, nullptr, TAERG, nullptr},
+    {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, &ESKY150_Desc},
     // 32
-    {"ESky", NRF24L01, nullptr, AETRG, nullptr},
+    {"ESky", NRF24L01, ESKY_Cmds, AETRG, &ESKY_Desc},
     // 33
-    {"BlueFly", NRF24L01, nullptr, AETRG, nullptr},
+    {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, &BlueFly_Desc},
     // 34
     {"CX10", NRF24L01, CX10_Cmds, AETRG, &CX10_Desc},
     // 35
@@ -95,7 +95,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 36
     {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
     // 37
-    {"FY326", NRF24L01, nullptr, AETRG, nullptr},
+    {"FY326", NRF24L01, FY326_Cmds, AETRG, &FY326_Desc},
     // 38
     {"Bayang", NRF24L01, Bayang_Cmds, AETRG, &Bayang_Desc},
     // 39
@@ -105,7 +105,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 41
     {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, &MT99XX_Desc},
     // 42
-    {"ASSAN", NRF24L01, nullptr, AETRG, nullptr},
+    {"ASSAN", NRF24L01, ASSAN_Cmds, AETRG, &ASSAN_Desc},
     // 43
     {"FQ777", NRF24L01, FQ777_Cmds, AETRG, &FQ777_Desc},
     // 44
