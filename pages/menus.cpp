@@ -1,5 +1,7 @@
 // The menu page: the main menu and its two sub-menus, which lead to every
 // other page. Each menu remembers the row last chosen in it.
+#include "pages/menus.h"
+
 #include <array>
 
 #include "config/display_config.h"
@@ -7,9 +9,9 @@
 #include "core/tfp_format.h"
 #include "gui/gui.h"
 #include "model/records.h"
-#include "pages/menus.h"
 #include "pages/page_memory.h"
 #include "pages/page_table.h"
+#include "pages/page_text.h"
 #include "pages/pages.h"
 
 namespace {
@@ -19,6 +21,8 @@ constexpr uint32_t MODE_ADVANCED_ONLY = 0;
 constexpr uint32_t MODE_STANDARD_ONLY = 1;
 constexpr uint32_t MODE_ALWAYS = 2;
 constexpr int MENU_VISIBLE_ROWS = 12;  // 24 units of 2-unit rows
+constexpr uint16_t MENU_W = 66;
+constexpr uint16_t MENU_NUMBER_W = 4;
 
 struct MenuEntry {
     uint32_t page;
@@ -103,13 +107,24 @@ void choose_cb(GuiObject*, int8_t press_type, const void* data) {
     PAGE_ChangeByID(static_cast<int>(e.page), static_cast<int8_t>(e.argument));
 }
 
+// The row numbers' column: 4 units, or as wide as the menu's last number
+// where that is wider ("10." on), so the names never cover a number.
+uint16_t number_width(unsigned font) {
+    char last[sizeof(idx_text)];
+    tfp_snprintf(last, sizeof(last), "%d.", PAGE_Mem<MenuState>().count);
+    const uint16_t w = PAGE_TextWidth(last, font);
+    return w > MENU_NUMBER_W ? w : MENU_NUMBER_W;
+}
+
 int row_cb(int absrow, int relrow, int y, void*) {
     MenuObjs& gui = PAGE_Objs<MenuObjs>();
     LabelDesc number = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
-    GUI_CreateLabelBox(&gui.idx[relrow], 0, y, 4, 2, &number, idx_cb, nullptr, PAGE_IntData(absrow));
+    const uint16_t name_x = number_width(number.font);
+    GUI_CreateLabelBox(&gui.idx[relrow], 0, y, name_x, 2, &number, idx_cb, nullptr, PAGE_IntData(absrow));
     LabelDesc row = labelDesc;
     row.style = LABEL_LISTBOX;
-    GUI_CreateLabelBox(&gui.name[relrow], 4, y, 62, 2, &row, name_cb, choose_cb, PAGE_IntData(absrow));
+    GUI_CreateLabelBox(&gui.name[relrow], name_x, y, static_cast<uint16_t>(MENU_W - name_x), 2, &row, name_cb,
+                       choose_cb, PAGE_IntData(absrow));
     return 1;
 }
 
@@ -158,7 +173,8 @@ void PAGE_MenuInit(int8_t argument) {
         st.remembered = &current_selected[1 + st.submenu];
     }
     for (int i = 0; i < static_cast<int>(menus.size()); i++)
-        if (MENU_EntryShown(i, st.kind, st.submenu, Model.mixer_mode)) st.entry[st.count++] = static_cast<uint8_t>(i);
+        if (MENU_EntryShown(i, st.kind, st.submenu, Model.mixer_mode))
+            st.entry[st.count++] = static_cast<uint8_t>(i);
 
     GUI_CreateScrollable(&gui.scrollable, 0, 2, 66, 24, 2, st.count, row_cb, getobj_cb, nullptr, nullptr);
     GUI_SetSelected(GUI_ShowScrollableRowOffset(&gui.scrollable, *st.remembered));

@@ -6,6 +6,7 @@
 
 #include "core/strings.h"
 #include "core/tfp_format.h"
+#include "gui/label.h"
 #include "gui/lcd.h"
 
 size_t PAGE_AppendF(char* buf, size_t size, const char* format, ...) {
@@ -16,11 +17,14 @@ size_t PAGE_AppendF(char* buf, size_t size, const char* format, ...) {
     char* p = buf + n;
     va_list args;
     va_start(args, format);
-    tfp_format(&p, [](void* user, char c) {
-        char*& out = *static_cast<char**>(user);
-        *out++ = c;
-        *out = '\0';
-    }, static_cast<int>(size - n - 1), format, args);
+    tfp_format(
+        &p,
+        [](void* user, char c) {
+            char*& out = *static_cast<char**>(user);
+            *out++ = c;
+            *out = '\0';
+        },
+        static_cast<int>(size - n - 1), format, args);
     va_end(args);
     return static_cast<size_t>(p - buf);
 }
@@ -51,4 +55,20 @@ const char* PAGE_ShortenToFit(char* buf, size_t size, const char* text, unsigned
         }
     }
     return buf;
+}
+
+uint16_t PAGE_TextWidth(const char* text, unsigned font) {
+    const uint8_t previous = LCD_SetFont(font);
+    uint16_t w = 0, h = 0;
+    LCD_GetStringDimensions(text ? text : "", &w, &h);
+    LCD_SetFont(previous);
+    return w;
+}
+
+uint16_t PAGE_MarkerWidth(unsigned font) {
+    const uint8_t previous = LCD_SetFont(font);
+    uint16_t w = 0, h = 0;
+    LCD_GetCharDimensions(GUI_MARKER_CHAR, &w, &h);
+    LCD_SetFont(previous);
+    return w;
 }

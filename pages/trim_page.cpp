@@ -2,6 +2,8 @@
 // an editor for one trim that works on a copy until "Save".
 #include "pages/trim_page.h"
 
+#include <algorithm>
+
 #include "config/display_config.h"
 #include "config/language.h"
 #include "core/buttons.h"
@@ -12,10 +14,14 @@
 #include "model/sources.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
+#include "pages/page_text.h"
 #include "pages/pages.h"
 
 namespace {
 constexpr int STEP_POSITIONS = 194;  // 191..194, then 1..190
+constexpr uint16_t STEP_X = 16;
+constexpr uint16_t STEP_MIN_W = 14;
+constexpr uint16_t PLUS_W = 16;
 
 struct TrimObjs {
     GuiLabel step_head, plus_head;
@@ -55,6 +61,20 @@ const char* input_name(uint8_t src) {
 }
 
 // ---- the list ---------------------------------------------------------------
+// The step selector is as wide as its widest text in the language shown, so
+// a long value leaves nothing behind a shorter one; the "+" column follows
+// it, past the selector's closing mark.
+uint16_t step_width(unsigned font) {
+    char buf[12];
+    uint16_t w = STEP_MIN_W;
+    for (const uint8_t step :
+         {TRIM_ONOFF, TRIM_TOGGLE, TRIM_MOMENTARY, TRIM_SWITCH_TYPES, uint8_t{190}, uint8_t{99}})
+        w = std::max(w, PAGE_TextWidth(TRIMPAGE_StepText(buf, step), font));
+    return std::min<uint16_t>(w, LIST_W - PLUS_W - STEP_X - 2);
+}
+
+uint16_t plus_x(unsigned font) { return static_cast<uint16_t>(STEP_X + step_width(font) + 2); }
+
 const char* input_cb(GuiObject*, const void* data) { return input_name(Model.trims[PAGE_DataInt(data)].src); }
 
 void open_editor(int trim);
@@ -78,8 +98,9 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const LabelDesc tiny = PAGE_ThemeLabel(TINY_FONT);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     GUI_CreateButtonPlateText(&gui.input[relrow], 2, y, 12, 2, &plain, input_cb, input_press_cb, data);
-    GUI_CreateTextSelectPlate(&gui.step[relrow], 16, y, 14, 2, &tiny, nullptr, step_cb, data);
-    GUI_CreateLabelBox(&gui.plus[relrow], 34, y, 16, 2, &plain, plus_cb, nullptr, data);
+    GUI_CreateTextSelectPlate(&gui.step[relrow], STEP_X, y, step_width(tiny.font), 2, &tiny, nullptr, step_cb,
+                              data);
+    GUI_CreateLabelBox(&gui.plus[relrow], plus_x(tiny.font), y, PLUS_W, 2, &plain, plus_cb, nullptr, data);
     return 2;
 }
 
@@ -226,8 +247,9 @@ void PAGE_TrimInit(int8_t) {
     PAGE_ShowHeader(_tr("Input"));
     TrimObjs& gui = PAGE_ClearObjs<TrimObjs>();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
-    GUI_CreateLabelBox(&gui.step_head, 16, 0, 8, 2, &plain, nullptr, nullptr, _tr("Step"));
-    GUI_CreateLabelBox(&gui.plus_head, 34, 0, 8, 2, &plain, nullptr, nullptr, _tr("Trim +"));
+    const unsigned step_font = PAGE_ThemeLabel(TINY_FONT).font;
+    GUI_CreateLabelBox(&gui.step_head, STEP_X, 0, 8, 2, &plain, nullptr, nullptr, _tr("Step"));
+    GUI_CreateLabelBox(&gui.plus_head, plus_x(step_font), 0, 8, 2, &plain, nullptr, nullptr, _tr("Trim +"));
     LISTSCREEN_Create(&gui.list, 2, NUM_TRIMS, row_cb, getobj_cb, nullptr, current_selected);
 }
 

@@ -3,6 +3,7 @@
 // the model; Exit discards everything.
 #include "pages/mixer/mixer_editor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,11 +13,14 @@
 #include "model/mixer.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
+#include "pages/page_text.h"
 #include "pages/pages.h"
 #include "pages/reorder_page.h"
 
 namespace {
 constexpr unsigned CACHE_THRESHOLD = 100;  // 1 %
+constexpr uint16_t TITLE_NAME_X = 2;
+constexpr uint16_t TITLE_TEMPLATE_X = 20;
 
 void set_replace(Mixer& m) { m.flags &= static_cast<uint8_t>(~MIXER_MUX_MASK); }
 
@@ -97,9 +101,16 @@ void show() {
     MIXEDIT_Sync();
     MixEditObjs& gui = PAGE_ClearObjs<MixEditObjs>();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
-    GUI_CreateLabelBox(&gui.title.name, 2, 0, 18, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr,
-                       PAGE_IntData(e.channel));
-    GUI_CreateTextSelectPlate(&gui.title.tmpl, 20, 0, 16, 2, &plain, nullptr, template_cb, nullptr);
+    // The template selector's opening mark sits in the two units in front
+    // of it: a name that would reach them moves the selector right instead
+    // of losing its last letter under the mark.
+    const uint16_t name_w =
+        PAGE_TextWidth(MIXPAGE_ChanNameProtoCB(nullptr, PAGE_IntData(e.channel)), plain.font);
+    const uint16_t tmpl_x =
+        std::max<uint16_t>(TITLE_TEMPLATE_X, static_cast<uint16_t>(TITLE_NAME_X + name_w + 2));
+    GUI_CreateLabelBox(&gui.title.name, TITLE_NAME_X, 0, static_cast<uint16_t>(tmpl_x - 2 - TITLE_NAME_X), 2,
+                       &plain, MIXPAGE_ChanNameProtoCB, nullptr, PAGE_IntData(e.channel));
+    GUI_CreateTextSelectPlate(&gui.title.tmpl, tmpl_x, 0, 16, 2, &plain, nullptr, template_cb, nullptr);
     GUI_CreateButtonPlateText(&gui.title.save, 54, 0, 12, 2, &plain, save_text_cb, save_cb, nullptr);
     MIXEDIT_BuildForm();
     GUI_SetSelected(&gui.title.tmpl);

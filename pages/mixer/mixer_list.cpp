@@ -12,11 +12,15 @@
 #include "pages/list_screen.h"
 #include "pages/mixer/mixer_page.h"
 #include "pages/page_memory.h"
+#include "pages/page_text.h"
 #include "pages/pages.h"
 #include "pages/reorder_page.h"
 
 namespace {
 constexpr int VIRTNAME_MAX = 9;
+constexpr uint16_t TEMPLATE_X = 16;  // after a 14-unit name column
+constexpr uint16_t COLUMN_W = 16;    // template and source
+constexpr uint16_t COLUMN_GAP = 2;   // room for the template button's marker
 
 // The name is a button, but the swash inputs cannot be renamed.
 union NameCell {
@@ -36,6 +40,7 @@ struct KeyboardObjs {
 };
 
 int current_selected;  // row offset, kept across visits
+uint16_t template_x;   // the template column, moved right by a long name
 char source_text[24];
 
 ListObjs& objs() { return PAGE_Objs<ListObjs>(); }
@@ -50,6 +55,22 @@ int row_slot(int row) {
 bool is_swash_input(int slot) {
     return slot >= NUM_OUT_CHANNELS && slot < NUM_OUT_CHANNELS + 3 && Model.type == MODELTYPE_HELI &&
            MIXPAGE_HasCyclic();
+}
+
+// The template column starts where no name of the list reaches it, marker
+// of a selected name included: at its usual place unless a long virtual
+// channel name needs more room. Every row uses it, so the columns stay
+// aligned while the list scrolls.
+uint16_t template_column(unsigned font) {
+    const uint16_t marker = PAGE_MarkerWidth(font);
+    uint16_t x = TEMPLATE_X;
+    for (int row = 0; row < num_rows(); row++) {
+        const int slot = row_slot(row);
+        uint16_t w = PAGE_TextWidth(MIXPAGE_ChanNameProtoCB(nullptr, PAGE_IntData(slot)), font);
+        if (!is_swash_input(slot)) w = static_cast<uint16_t>(w + marker);
+        if (w > x) x = w;
+    }
+    return x;
 }
 
 void remember_row() {
@@ -186,17 +207,20 @@ int row_cb(int absrow, int relrow, int y, void*) {
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     const int slot = row_slot(absrow);
     const void* data = PAGE_IntData(slot);
+    const uint16_t name_w = static_cast<uint16_t>(template_x - COLUMN_GAP);
     int selectable = 1;
     if (is_swash_input(slot)) {
-        GUI_CreateLabelBox(&gui.name[relrow].label, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr,
+        GUI_CreateLabelBox(&gui.name[relrow].label, 0, y, name_w, 2, &plain, MIXPAGE_ChanNameProtoCB, nullptr,
                            data);
     } else {
-        GUI_CreateButtonPlateText(&gui.name[relrow].button, 0, y, 14, 2, &plain, MIXPAGE_ChanNameProtoCB,
+        GUI_CreateButtonPlateText(&gui.name[relrow].button, 0, y, name_w, 2, &plain, MIXPAGE_ChanNameProtoCB,
                                   name_press_cb, data);
         selectable++;
     }
-    GUI_CreateButtonPlateText(&gui.tmpl[relrow], 16, y, 16, 2, &plain, template_cb, template_press_cb, data);
-    GUI_CreateLabelBox(&gui.source[relrow], 34, y, 16, 2, &plain, source_cb, nullptr, data);
+    GUI_CreateButtonPlateText(&gui.tmpl[relrow], template_x, y, COLUMN_W, 2, &plain, template_cb,
+                              template_press_cb, data);
+    GUI_CreateLabelBox(&gui.source[relrow], static_cast<uint16_t>(template_x + COLUMN_W + COLUMN_GAP), y,
+                       COLUMN_W, 2, &plain, source_cb, nullptr, data);
     return selectable;
 }
 
@@ -233,6 +257,7 @@ void PAGE_MixerInit(int8_t) {
     st.screen = MixScreen::List;
     PAGE_ShowHeader(_tr("Mixer    Reorder:Hold R+"));
     ListObjs& gui = PAGE_ClearObjs<ListObjs>();
+    template_x = template_column(PAGE_ThemeLabel(DEFAULT_FONT_INDEX).font);
     LISTSCREEN_Create(&gui.list, 2, num_rows(), row_cb, getobj_cb, nullptr, current_selected);
 }
 
