@@ -79,7 +79,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 28
     {"H377", NRF24L01, nullptr, AETRG, nullptr},
     // 29
-    {"HM830", NRF24L01, nullptr, TAERG, nullptr},
+    {"HM830", NRF24L01, HM830_Cmds, TAERG, &HM830_Desc},
     // 30
     {"KN", NRF24L01, nullptr, TAERG, nullptr},
     // 31
