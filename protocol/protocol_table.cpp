@@ -123,7 +123,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 50
     {"E015", NRF24L01, nullptr, AETRG, nullptr},
     // 51
-    {"NCC1701", NRF24L01, nullptr, AETRG, nullptr},
+    {"NCC1701", NRF24L01, NCC1701_Cmds, AETRG, &NCC1701_Desc},
     // 52
     {"V911S", NRF24L01, nullptr, AETRG, nullptr},
     // 53
