@@ -117,7 +117,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 47
     {"DM002", NRF24L01, nullptr, AETRG, nullptr},
     // 48
-    {"Bugs3Mini", NRF24L01, nullptr, AETRG, nullptr},
+    {"Bugs3Mini", NRF24L01, BUGS3MINI_Cmds, AETRG, &BUGS3MINI_Desc},
     // 49
     {"E012", NRF24L01, nullptr, AETRG, nullptr},
     // 50
