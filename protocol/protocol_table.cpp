@@ -129,7 +129,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 53
     {"GD00X", NRF24L01, nullptr, AETRG, nullptr},
     // 54
-    {"LOLI", NRF24L01, nullptr, AETRG, nullptr},
+    {"LOLI", NRF24L01, LOLI_Cmds, AETRG, &LOLI_Desc},
     // 55
     {"E016H", NRF24L01, nullptr, AETRG, nullptr},
     // 56
