@@ -109,7 +109,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 43
     {"FQ777", NRF24L01, nullptr, AETRG, nullptr},
     // 44
-    {"iNAV", NRF24L01, nullptr, AETRG, nullptr},
+    {"iNAV", NRF24L01, INAV_Cmds, AETRG, &INAV_Desc},
     // 45
     {"Q303", NRF24L01, nullptr, AETRG, nullptr},
     // 46
