@@ -75,7 +75,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 26
     {"SymaX", NRF24L01, nullptr, AETRG, nullptr},
     // 27
-    {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
+    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, &CFlie_Desc},
     // 28
     {"H377", NRF24L01, nullptr, AETRG, nullptr},
     // 29
