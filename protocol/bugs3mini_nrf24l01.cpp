@@ -154,10 +154,7 @@ void send_packet(bool bind) {
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
     XN297_WritePayload(packet, PACKET_SIZE);
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(tx_power);
-    }
+    NRF24L01_FollowPower(tx_power);
 }
 
 void listen() {

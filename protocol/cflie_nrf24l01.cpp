@@ -99,10 +99,7 @@ void send_packet() {
     NRF24L01_FlushRx();
     NRF24L01_WritePayload(tx_packet, tx_payload_len);
     packet_counter++;
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(tx_power);
-    }
+    NRF24L01_FollowPower(tx_power);
 }
 
 void send_request(std::initializer_list<uint8_t> bytes) {

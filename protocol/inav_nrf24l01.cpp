@@ -173,10 +173,7 @@ void send_packet(bool bind) {
         NRF24L01_WriteReg(NRF24L01_05_RF_CH, rf_channels[rf_channel_index]);
     }
     packet_counter++;
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(tx_power);
-    }
+    NRF24L01_FollowPower(tx_power);
 }
 
 Ack packet_ack() {

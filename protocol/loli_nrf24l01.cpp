@@ -120,10 +120,7 @@ void send_packet(bool bind) {
         pack8(v);
     }
     write_packet(bind);
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(tx_power);
-    }
+    NRF24L01_FollowPower(tx_power);
 }
 
 // Failsafe positions of every output, enabled or not.

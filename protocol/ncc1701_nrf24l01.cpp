@@ -111,10 +111,7 @@ void write_packet(bool bind) {
     NRF24L01_FlushTx();
     NCC1701_CryptPacket(packet);
     NRF24L01_WritePayload(packet, NCC1701_PACKET_SIZE);
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(tx_power);
-    }
+    NRF24L01_FollowPower(tx_power);
 }
 
 // An answer from our receiver: a payload arrived, its CRC holds and it names

@@ -62,34 +62,22 @@ Bytes data_answer(uint8_t rssi, uint8_t bits) {
     return a;
 }
 
-class Bugs3Mini : public ::testing::Test {
+class Bugs3Mini : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     const Set* set = nullptr;
     void Start(bool bind, int32_t fixed_id = FIXED_ID, int16_t rx_id = 0x1234, int16_t format = 0) {
-        h.Reset(0, 10);
-        Model.protocol = PROTOCOL_BUGS3MINI;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_BUGS3MINI, fixed_id, 10);
         Model.protocol_opts[OPT_FORMAT] = format;
         Model.protocol_opts[OPT_RX_ID] = rx_id;
         set = &SETS[generator(fixed_id) & 3];
-        status(h, ST_IDLE);
-        BUGS3MINI_Cmds(bind ? CMD_BIND : CMD_INIT);
-        h.Take();
-    }
-    Transactions Call(uint32_t expected) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected);
-        return t;
+        Launch(BUGS3MINI_Cmds, bind ? CMD_BIND : CMD_INIT);
     }
     // One data packet and its listen window.
     Bytes Frame(Transactions* log = nullptr) {
         auto t = Call(2000);
         if (log) *log = t;
         Call(4840);
-        const auto p = SentPackets(t, CHIP);
-        return p.empty() ? Bytes() : p[0];
+        return LastPacket(t);
     }
     Bytes Data() { return frame_payload(Frame()); }
 };

@@ -31,34 +31,16 @@ Bytes rpyt(uint32_t roll, uint32_t pitch, uint32_t yaw, uint16_t thrust) {
     return cat({{0x30}, le32(roll), le32(pitch), le32(yaw), le16(thrust)});
 }
 
-class Cflie : public ::testing::Test {
+class Cflie : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     void Start(int32_t fixed_id, int16_t telemetry = 0, int16_t mode = 0, int channels = 5) {
-        h.Reset(0, channels);
-        Model.protocol = PROTOCOL_CFLIE;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_CFLIE, fixed_id, channels);
         Model.protocol_opts[OPT_TELEMETRY] = telemetry;
         Model.protocol_opts[OPT_MODE] = mode;
-        status(h, ST_IDLE);
-        CFlie_Cmds(CMD_INIT);
-        h.Take();
+        Launch(CFlie_Cmds);
     }
-    Transactions Call(uint32_t expected) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected);
-        return t;
-    }
-    Bytes Sent(const Transactions& t) {
-        const auto p = SentPackets(t, CHIP);
-        return p.empty() ? Bytes() : p.back();
-    }
-    void Answer(const Bytes& a) {
-        status(h, ST_ACKED);
-        h.QueueRead(CHIP, 0x60, {static_cast<uint8_t>(a.size())});
-        h.QueueRead(CHIP, 0x61, a);
-    }
+    static Bytes Sent(const Transactions& t) { return LastPacket(t); }
+    void Answer(const Bytes& a) { AckPayload(a); }
     // A commander packet with the given channels, from the data loop.
     Bytes Command() {
         status(h, ST_ACKED);

@@ -40,22 +40,12 @@ Bytes with_check(Bytes p) {
     return p;
 }
 
-class Hm830 : public ::testing::Test {
+class Hm830 : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     void Start(int32_t fixed_id = FIXED_ID, uint8_t st = ST_IDLE) {
-        h.Reset(0, 5);
-        Model.protocol = PROTOCOL_HM830;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_HM830, fixed_id, 5);
         status(h, st);
-        HM830_Cmds(CMD_INIT);
-        h.Take();
-    }
-    Transactions Call(uint32_t expected_delay) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected_delay);
-        return t;
+        Launch(HM830_Cmds);
     }
 };
 

@@ -53,9 +53,8 @@ Bytes le32(int32_t v) {
     return {byte_of(u, 0), byte_of(u, 1), byte_of(u, 2), byte_of(u, 3)};
 }
 
-class Inav : public ::testing::Test {
+class Inav : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     Bytes addr = address(FIXED_ID);
     Bytes Hops() const {
         Bytes r;
@@ -63,19 +62,9 @@ protected:
         return r;
     }
     void Start(int32_t fixed_id = FIXED_ID) {
-        h.Reset(0, 16);
-        Model.protocol = PROTOCOL_INAV;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_INAV, fixed_id, 16);
         addr = address(fixed_id);
-        status(h, ST_IDLE);
-        INAV_Cmds(CMD_INIT);
-        h.Take();
-    }
-    Transactions Call(uint32_t expected) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected);
-        return t;
+        Launch(INAV_Cmds);
     }
     // Through binding without an acknowledgement: four bind packets.
     void Bind() {
@@ -88,11 +77,7 @@ protected:
         if (log) *log = t;
         return whiten(SentPackets(t, CHIP).at(0));
     }
-    void Ack(const Bytes& plain) {
-        status(h, ST_ACKED);
-        h.QueueRead(CHIP, 0x60, {static_cast<uint8_t>(plain.size())});
-        h.QueueRead(CHIP, 0x61, whiten(plain));
-    }
+    void Ack(const Bytes& plain) { AckPayload(whiten(plain)); }
 };
 
 TEST_F(Inav, CommandsBeforeAndAfterTheFirstStart) {

@@ -57,24 +57,13 @@ Bytes packet(uint8_t head, const uint16_t (&v)[8]) {
     return p;
 }
 
-class Loli : public ::testing::Test {
+class Loli : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     Ident id = ident(FIXED_ID);
     void Start(bool bind, int32_t fixed_id = FIXED_ID) {
-        h.Reset(0, 8);
-        Model.protocol = PROTOCOL_LOLI;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_LOLI, fixed_id, 8);
         id = ident(fixed_id);
-        status(h, ST_IDLE);
-        LOLI_Cmds(bind ? CMD_BIND : CMD_INIT);
-        h.Take();
-    }
-    Transactions Call(uint32_t expected) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected);
-        return t;
+        Launch(LOLI_Cmds, bind ? CMD_BIND : CMD_INIT);
     }
     // Past the configuration burst of a start: ten packets.
     void SkipConfig() {

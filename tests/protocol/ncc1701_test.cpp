@@ -72,29 +72,15 @@ Identity identity(int32_t fixed_id) {
     return id;
 }
 
-class Ncc1701 : public ::testing::Test {
+class Ncc1701 : public TwoWayTest {
 protected:
-    ProtocolHarness h;
     Identity id = identity(FIXED_ID);
     void Start(int32_t fixed_id = FIXED_ID) {
-        h.Reset(0, 5);
-        Model.protocol = PROTOCOL_NCC1701;
-        Model.fixed_id = fixed_id;
+        Prepare(PROTOCOL_NCC1701, fixed_id, 5);
         id = identity(fixed_id);
-        status(h, ST_IDLE);
-        NCC1701_Cmds(CMD_INIT);
-        h.Take();
+        Launch(NCC1701_Cmds);
     }
-    Transactions Call(uint32_t expected) {
-        uint32_t d = 0;
-        auto t = h.RunCallback(&d);
-        EXPECT_EQ(d, expected);
-        return t;
-    }
-    void Answer(const Bytes& a) {
-        status(h, ST_RX);
-        h.QueueRead(CHIP, 0x61, a);
-    }
+    void Answer(const Bytes& a) { RxPayload(a); }
     // Through both answers of the handshake to the data phase.
     void Bind(uint8_t rx0 = 0x11, uint8_t rx1 = 0x22) {
         Call(2000);  // bind packet
@@ -278,6 +264,16 @@ TEST_F(Ncc1701, TelemetryFromValidAnswersOnly) {
         EXPECT_EQ(Telemetry.value[1], c.rssi);
         EXPECT_EQ(TELEMETRY_IsUpdated(1) != 0, c.updated);
     }
+}
+
+TEST_F(Ncc1701, PowerFollowsTheModelOnTheNextPacket) {
+    Start();
+    EXPECT_TRUE(WritesOf(Call(2000), CHIP, 0x06).empty());
+    Model.tx_power = static_cast<TxPower>(7);
+    EXPECT_TRUE(WritesOf(Call(8333), CHIP, 0x06).empty());
+    EXPECT_EQ(WritesOf(Call(2000), CHIP, 0x06), std::vector<Bytes>{{0x27}});  // 250k, power bits 3
+    Call(8333);
+    EXPECT_TRUE(WritesOf(Call(2000), CHIP, 0x06).empty());
 }
 
 TEST(Ncc1701Decoder, TruncatedOversizedAndGarbage) {
