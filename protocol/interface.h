@@ -217,6 +217,18 @@ intptr_t H8_3D_Cmds(ProtoCommand cmd);
 
 
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --
+extern const ProtoDesc HM830_Desc;
+extern const ProtoDesc NCC1701_Desc;
+extern const ProtoDesc BUGS3MINI_Desc;
+extern const ProtoDesc LOLI_Desc;
+extern const ProtoDesc INAV_Desc;
+extern const ProtoDesc CFlie_Desc;
+intptr_t HM830_Cmds(ProtoCommand cmd);
+intptr_t NCC1701_Cmds(ProtoCommand cmd);
+intptr_t BUGS3MINI_Cmds(ProtoCommand cmd);
+intptr_t LOLI_Cmds(ProtoCommand cmd);
+intptr_t INAV_Cmds(ProtoCommand cmd);
+intptr_t CFlie_Cmds(ProtoCommand cmd);
 
 
 // -- SLT, KN, HiSky, ESky, ESky150, BlueFly, ASSAN, H377, FY326 (nRF24L01) --

@@ -94,3 +94,12 @@ constexpr bool NRF24L01_TxDone(uint8_t status) { return (status & (NRF24L01_TX_D
 bool NRF24L01_PacketSent();
 // The shadow of RF_SETUP (tests).
 uint8_t NRF24L01_RfSetup();
+
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it: protocols call it once per packet or hop round.
+inline void NRF24L01_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    NRF24L01_SetPower(level);
+}

@@ -75,11 +75,11 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 26
     {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, &SYMAX_Desc},
     // 27
-    {"CFlie", NRF24L01, nullptr, AETRG, nullptr},
+    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, &CFlie_Desc},
     // 28
     {"H377", NRF24L01, H377_Cmds, AETRG, &H377_Desc},
     // 29
-    {"HM830", NRF24L01, nullptr, TAERG, nullptr},
+    {"HM830", NRF24L01, HM830_Cmds, TAERG, &HM830_Desc},
     // 30
     {"KN", NRF24L01, KN_Cmds, TAERG, &KN_Desc},
     // 31
@@ -109,7 +109,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 43
     {"FQ777", NRF24L01, FQ777_Cmds, AETRG, &FQ777_Desc},
     // 44
-    {"iNAV", NRF24L01, nullptr, AETRG, nullptr},
+    {"iNAV", NRF24L01, INAV_Cmds, AETRG, &INAV_Desc},
     // 45
     {"Q303", NRF24L01, nullptr, AETRG, nullptr},
     // 46
@@ -117,19 +117,19 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 47
     {"DM002", NRF24L01, DM002_Cmds, AETRG, &DM002_Desc},
     // 48
-    {"Bugs3Mini", NRF24L01, nullptr, AETRG, nullptr},
+    {"Bugs3Mini", NRF24L01, BUGS3MINI_Cmds, AETRG, &BUGS3MINI_Desc},
     // 49
     {"E012", NRF24L01, E012_Cmds, AETRG, &E012_Desc},
     // 50
     {"E015", NRF24L01, E015_Cmds, AETRG, &E015_Desc},
     // 51
-    {"NCC1701", NRF24L01, nullptr, AETRG, nullptr},
+    {"NCC1701", NRF24L01, NCC1701_Cmds, AETRG, &NCC1701_Desc},
     // 52
     {"V911S", NRF24L01, V911S_Cmds, AETRG, &V911S_Desc},
     // 53
     {"GD00X", NRF24L01, GD00X_Cmds, AETRG, &GD00X_Desc},
     // 54
-    {"LOLI", NRF24L01, nullptr, AETRG, nullptr},
+    {"LOLI", NRF24L01, LOLI_Cmds, AETRG, &LOLI_Desc},
     // 55
     {"E016H", NRF24L01, E016H_Cmds, AETRG, &E016H_Desc},
     // 56

@@ -1,0 +1,25 @@
+// Feeds arbitrary acknowledgement payloads to the iNAV de-whitening and frame
+// decoder, then shows every value they may have stored.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "fuzz/telemetry_check.h"
+#include "model/telemetry.h"
+#include "protocol/inav_telemetry.h"
+
+// Translation is not under test here.
+const char* _tr(const char* text) { return text; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_SetType(TELEM_DSM);
+    std::vector<uint8_t> payload(data, data + size);
+    INAV_UpdateTelemetry(payload);
+    INAV_Whiten(payload);
+    INAV_UpdateTelemetry(payload);
+    CheckTelemetryTexts();
+    return 0;
+}

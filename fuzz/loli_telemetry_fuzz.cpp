@@ -1,0 +1,21 @@
+// Feeds arbitrary receiver packets to the LOLI telemetry decoder, then shows
+// every value it may have stored.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "fuzz/telemetry_check.h"
+#include "model/telemetry.h"
+#include "protocol/loli_telemetry.h"
+
+// Translation is not under test here.
+const char* _tr(const char* text) { return text; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_SetType(TELEM_FRSKY);
+    LOLI_UpdateTelemetry(std::span<const uint8_t>(data, size));
+    CheckTelemetryTexts();
+    return 0;
+}
