@@ -31,3 +31,7 @@ void RunWindowTool(const char* tool) {
 
 TEST(WindowScript, PrintsTheScreensTheRunnerPrints) { RunWindowTool("window_script_test.sh"); }
 }  // namespace
+
+namespace {
+TEST(TelemetryPanel, AValueEnteredArrivesOnTheMonitor) { RunWindowTool("telemetry_panel_test.sh"); }
+}  // namespace
