@@ -1,6 +1,7 @@
 #include "emulator/common/spi_bus.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "core/target.h"
 
@@ -194,6 +195,23 @@ size_t SPIBUS_Pending(int chip, uint8_t reg) {
     size_t n = 0;
     for (size_t i = 0; i < scripts[chip].queued; i++) n += scripts[chip].queue[i].key == reg;
     return n;
+}
+
+size_t SPIBUS_Queued(int chip) { return valid_chip(chip) ? scripts[chip].queued : 0; }
+
+void SPIBUS_ClearQueue(int chip) {
+    if (valid_chip(chip)) scripts[chip].queued = 0;
+}
+
+bool SPIBUS_ValidRegister(int chip, unsigned reg) {
+    if (chip == SPICHIP_NRF24L01) return reg <= 0x1F || reg == 0x60 || reg == 0x61;
+    return valid_chip(chip) && reg <= 0x3F;
+}
+
+int SPIBUS_ChipByName(const char* name) {
+    for (int i = 0; i < SPICHIP_COUNT; i++)
+        if (strcasecmp(name, chip_names[i]) == 0) return i;
+    return -1;
 }
 
 void SPIBUS_SetStatus(int chip, uint8_t status) {

@@ -62,6 +62,14 @@ void SPIBUS_ClearRegister(int chip, uint8_t reg);
 bool SPIBUS_QueueRead(int chip, uint8_t reg, const uint8_t* data, size_t len);
 // One-shot answers for `reg` not yet read.
 size_t SPIBUS_Pending(int chip, uint8_t reg);
+// One-shot answers of `chip` not yet read, for every register.
+size_t SPIBUS_Queued(int chip);
+// Drops every one-shot answer of `chip`; its fixed values stay.
+void SPIBUS_ClearQueue(int chip);
+// The read keys above: whether `reg` addresses a register `chip` has.
+bool SPIBUS_ValidRegister(int chip, unsigned reg);
+// A chip by the name SPIBUS_ChipName gives (any case), or -1.
+int SPIBUS_ChipByName(const char* name);
 // What the first byte of every transaction to `chip` answers instead of the echo.
 void SPIBUS_SetStatus(int chip, uint8_t status);
 void SPIBUS_ClearStatus(int chip);

@@ -11,9 +11,11 @@
 #include "emulator/host/host_audio.h"
 #include "emulator/host/host_clock.h"
 #include "emulator/host/host_window.h"
+#include "emulator/host/script_driver.h"
 
 int PWR_CheckPowerSwitch() {
     // Called on every event-loop pass: this keeps the window responsive.
+    SCRIPTHOST_PassStarts();
     Fl::check();
     return EMU_PowerDown() ? 1 : 0;
 }
@@ -23,7 +25,7 @@ void PWR_Sleep() {
     // is due) interrupts the wait, so the loop waits again; between ticks it
     // sleeps in poll() on the X connection alone, which costs a fraction of a
     // full toolkit wait.
-    const uint32_t deadline = CLOCK_getms() + 100;
+    const uint32_t deadline = CLOCK_getms() + SCRIPTHOST_Idle(100);
     HOSTWIN_TakeEventSeen();
     Fl::wait(0);  // draws what changed and runs the read-out update
     if (HOSTWIN_TakeEventSeen()) return;

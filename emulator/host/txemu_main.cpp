@@ -1,5 +1,6 @@
 // txemu: the firmware in a desktop window. It runs in the directory that
-// holds filesystem/vevid12a-DOR (or the one given with --root).
+// holds filesystem/vevid12a-DOR (or the one given with --root); `--script
+// FILE` drives it with a script of txemu-headless's language, in real time.
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,14 +8,16 @@
 
 #include "core/main.h"
 #include "emulator/common/tick_stats.h"
+#include "emulator/host/script_driver.h"
 #include "pages/version.h"
 
 namespace {
 void usage(FILE* out) {
     fprintf(out,
-            "usage: txemu [--root DIR] [--stats]\n"
+            "usage: txemu [--root DIR] [--stats] [--script FILE]\n"
             "  --root DIR  start in DIR, which holds filesystem/vevid12a-DOR\n"
             "  --stats     at exit, print the tick statistics on standard error\n"
+            "  --script FILE  run the commands of FILE (txemu-headless's language)\n"
             "  --version   print the build string\n"
             "  --help      print this\n");
 }
@@ -22,6 +25,7 @@ void usage(FILE* out) {
 
 int main(int argc, char** argv) {
     const char* root = nullptr;
+    const char* script = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
             usage(stdout);
@@ -35,11 +39,15 @@ int main(int argc, char** argv) {
             TICKSTATS_AskReport("txemu");
         } else if (strcmp(argv[i], "--root") == 0 && i + 1 < argc) {
             root = argv[++i];
+        } else if (strcmp(argv[i], "--script") == 0 && i + 1 < argc) {
+            script = argv[++i];
         } else {
             usage(stderr);
             return 2;
         }
     }
+    // The script is read where it was named, before entering --root.
+    if (script) SCRIPTHOST_Load(script);
     if (root && chdir(root) != 0) {
         fprintf(stderr, "txemu: cannot enter %s\n", root);
         return 2;

@@ -19,6 +19,7 @@
 #include "emulator/host/display_box.h"
 #include "emulator/host/host_window.h"
 #include "emulator/host/readouts.h"
+#include "emulator/host/telemetry_panel.h"
 #include "emulator/host/window_title.h"
 #include "gui/lcd.h"
 
@@ -52,6 +53,10 @@ public:
                 Fl::focus(this);
                 [[fallthrough]];
             case FL_KEYDOWN:
+                if (Fl::event_key() == FL_F + 2) {
+                    TELEMPANEL_Toggle();
+                    return 1;
+                }
                 redraw();
                 KEYMAP_KeyDown(Fl::event_key(), Fl::event_text(), shift_held());
                 return 1;

@@ -103,7 +103,12 @@ protected:
                 continue;
             }
             EXPECT_EQ(l.out.size(), l.in.size()) << s;
-            EXPECT_EQ(l.chip, "CYRF6936") << s;
+            // The trace starts at power-on: the module check probes the
+            // other chips too; the DEVO protocol talks to the CYRF6936 only.
+            if (l.chip != "CYRF6936") {
+                EXPECT_LE(l.time, 200u) << s;
+                continue;
+            }
             // The echoing bus, but for the emulated chip's "sent" status.
             if (l.out[0] == CYRF_TX_IRQ_STATUS_READ && l.out.size() == 2) {
                 EXPECT_TRUE(l.in[1] == 0x00 || l.in[1] == 0x02) << s;
@@ -182,11 +187,12 @@ TEST_F(DevoTrace, AutoBindThenBoundAndHopping) {
                 EXPECT_EQ(t.packets[i].time - t.packets[i - 1].time, 2400u) << i;
             }
         }
-        // The trace starts after start-up, which set seed 0 for binding: the
-        // first seed written after it is the bound 0x0101, after the fourth packet.
+        // Start-up set seed 0 for binding: the first seed written after the
+        // first packet is the bound 0x0101, after the fourth packet.
         std::vector<std::pair<uint32_t, int>> seeds;
         for (const auto& l : t.lines)
-            if (l.out[0] == CYRF_CRC_SEED_LSB_WRITE) seeds.emplace_back(l.time, l.out[1]);
+            if (l.out[0] == CYRF_CRC_SEED_LSB_WRITE && l.time > t.packets[0].time)
+                seeds.emplace_back(l.time, l.out[1]);
         ASSERT_FALSE(seeds.empty());
         EXPECT_EQ(seeds.front().second, 0x01);
         EXPECT_GT(seeds.front().first, t.packets[3].time);

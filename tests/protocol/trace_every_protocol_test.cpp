@@ -44,24 +44,28 @@ TEST_P(EveryProtocolTrace, RunnerTraceShowsItsChip) {
     const auto r = txtest::RunHeadless(files, "trace trace.txt\nwait 1000\npress Enter\nwait 60000\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string trace = txtest::ReadFile(files.root() / "trace.txt");
-    const char* chip = chip_name(PROTOCOL_GetModule(p));
-    if (!chip) {
-        EXPECT_EQ(trace.find(" > "), std::string::npos) << "no chip, no transactions";
-        return;
-    }
+    // No chip (PPM, USB): nothing on the bus once started.
+    const std::string chip = chip_name(PROTOCOL_GetModule(p)) ? chip_name(PROTOCOL_GetModule(p)) : "-";
     std::istringstream lines(trace);
     std::string line;
+    // The trace starts at power-on, so it holds the start-up module check of
+    // every fitted chip (at the first 100 ms tick); after that, only the
+    // protocol's own chip may be reached.
+    constexpr unsigned MODULE_CHECK_DONE_MS = 200;
     int own = 0, other = 0;
     while (std::getline(lines, line)) {
         std::istringstream w(line);
-        std::string ms, name;
+        unsigned ms = 0;
+        std::string name;
         w >> ms >> name;
         if (name == chip)
             own++;
-        else
+        else if (ms > MODULE_CHECK_DONE_MS)
             other++;
     }
-    EXPECT_GE(own, 3) << ProtocolNames[p] << ": too few " << chip << " transactions";
+    if (chip != "-") {
+        EXPECT_GE(own, 3) << ProtocolNames[p] << ": too few " << chip << " transactions";
+    }
     EXPECT_EQ(other, 0) << ProtocolNames[p] << " touched another chip";
 }
 
