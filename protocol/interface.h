@@ -178,6 +178,8 @@ extern const ProtoDesc BUGS3_Desc;
 intptr_t BUGS3_Cmds(ProtoCommand cmd);
 extern const ProtoDesc JOYSWAY_Desc;
 intptr_t JOYSWAY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc WFLY_Desc;
+intptr_t WFLY_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --

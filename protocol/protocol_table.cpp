@@ -37,7 +37,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 7
     {"J6Pro", CYRF6936, nullptr, AETRG, nullptr},
     // 8
-    {"WFLY", CYRF6936, nullptr, AETRG, nullptr},
+    {"WFLY", CYRF6936, WFLY_Cmds, AETRG, &WFLY_Desc},
     // 9
     {"Flysky", A7105, FLYSKY_Cmds, AETRG, &FLYSKY_Desc},
     // 10
