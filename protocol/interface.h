@@ -180,6 +180,8 @@ extern const ProtoDesc JOYSWAY_Desc;
 intptr_t JOYSWAY_Cmds(ProtoCommand cmd);
 extern const ProtoDesc WFLY_Desc;
 intptr_t WFLY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc J6PRO_Desc;
+intptr_t J6PRO_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --

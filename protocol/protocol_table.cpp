@@ -35,7 +35,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 6
     {"DSMX", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
     // 7
-    {"J6Pro", CYRF6936, nullptr, AETRG, nullptr},
+    {"J6Pro", CYRF6936, J6PRO_Cmds, AETRG, &J6PRO_Desc},
     // 8
     {"WFLY", CYRF6936, WFLY_Cmds, AETRG, &WFLY_Desc},
     // 9
