@@ -93,7 +93,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 35
     {"CG023", NRF24L01, CG023_Cmds, AETRG, &CG023_Desc},
     // 36
-    {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
+    {"HonTai", NRF24L01, HonTai_Cmds, AETRG, &HonTai_Desc},
     // 37
     {"FY326", NRF24L01, nullptr, AETRG, nullptr},
     // 38
