@@ -214,6 +214,8 @@ extern const ProtoDesc H8_3D_Desc;
 intptr_t H8_3D_Cmds(ProtoCommand cmd);
 extern const ProtoDesc HonTai_Desc;
 intptr_t HonTai_Cmds(ProtoCommand cmd);
+extern const ProtoDesc Q303_Desc;
+intptr_t Q303_Cmds(ProtoCommand cmd);
 
 
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --

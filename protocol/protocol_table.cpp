@@ -111,7 +111,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 44
     {"iNAV", NRF24L01, nullptr, AETRG, nullptr},
     // 45
-    {"Q303", NRF24L01, nullptr, AETRG, nullptr},
+    {"Q303", NRF24L01, Q303_Cmds, AETRG, &Q303_Desc},
     // 46
     {"GW008", NRF24L01, GW008_Cmds, AETRG, &GW008_Desc},
     // 47
