@@ -48,9 +48,13 @@ protected:
         h.QueueRead(CHIP, CYRF_RX_BUFFER, a);
     }
     Bytes Answer(const Bytes& id, uint8_t type = 3) {
-        Bytes a = {type, 0xA1, 0xA2};
-        a.insert(a.end(), id.begin(), id.end());
-        for (uint8_t b = 0xB9; a.size() < 15; b++) a.push_back(b);
+        // Type, two bytes of the receiver's, our id in bytes 3-8, then more.
+        Bytes a(15);
+        a[0] = type;
+        a[1] = 0xA1;
+        a[2] = 0xA2;
+        for (size_t i = 0; i < 6; i++) a[3 + i] = id.at(i);
+        for (size_t i = 9; i < 15; i++) a[i] = static_cast<uint8_t>(0xB0 + i);
         return a;
     }
 };
