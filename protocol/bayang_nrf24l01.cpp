@@ -241,6 +241,7 @@ void initialize(bool) {
     analogaux = Model.protocol_opts[OPT_ANALOG_AUX] == 1;
     telemetry_count = last_telemetry_count = loopcount = 0;
     bay_count = 0;
+    rf_chan = 0;  // every start hops from the first channel, whatever ran before
     if (telemetry) {
         Telemetry.value[TELEM_DSM_FLOG_VOLT1] = VOLT_UNKNOWN;
         Telemetry.value[TELEM_DSM_FLOG_VOLT2] = VOLT_UNKNOWN;

@@ -184,6 +184,10 @@ extern const ProtoDesc BUGS3_Desc;
 intptr_t BUGS3_Cmds(ProtoCommand cmd);
 extern const ProtoDesc JOYSWAY_Desc;
 intptr_t JOYSWAY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc WFLY_Desc;
+intptr_t WFLY_Cmds(ProtoCommand cmd);
+extern const ProtoDesc J6PRO_Desc;
+intptr_t J6PRO_Cmds(ProtoCommand cmd);
 
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --
@@ -214,6 +218,10 @@ extern const ProtoDesc MT99XX_Desc;
 intptr_t MT99XX_Cmds(ProtoCommand cmd);
 extern const ProtoDesc H8_3D_Desc;
 intptr_t H8_3D_Cmds(ProtoCommand cmd);
+extern const ProtoDesc HonTai_Desc;
+intptr_t HonTai_Cmds(ProtoCommand cmd);
+extern const ProtoDesc Q303_Desc;
+intptr_t Q303_Cmds(ProtoCommand cmd);
 
 
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --

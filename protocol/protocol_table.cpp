@@ -35,9 +35,9 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 6
     {"DSMX", CYRF6936, DSM2_Cmds, TAERG, &DSM2_Desc},
     // 7
-    {"J6Pro", CYRF6936, nullptr, AETRG, nullptr},
+    {"J6Pro", CYRF6936, J6PRO_Cmds, AETRG, &J6PRO_Desc},
     // 8
-    {"WFLY", CYRF6936, nullptr, AETRG, nullptr},
+    {"WFLY", CYRF6936, WFLY_Cmds, AETRG, &WFLY_Desc},
     // 9
     {"Flysky", A7105, FLYSKY_Cmds, AETRG, &FLYSKY_Desc},
     // 10
@@ -93,7 +93,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 35
     {"CG023", NRF24L01, CG023_Cmds, AETRG, &CG023_Desc},
     // 36
-    {"HonTai", NRF24L01, nullptr, AETRG, nullptr},
+    {"HonTai", NRF24L01, HonTai_Cmds, AETRG, &HonTai_Desc},
     // 37
     {"FY326", NRF24L01, FY326_Cmds, AETRG, &FY326_Desc},
     // 38
@@ -111,7 +111,7 @@ constexpr std::array<ProtocolRow, PROTOCOL_COUNT> rows = {{
     // 44
     {"iNAV", NRF24L01, INAV_Cmds, AETRG, &INAV_Desc},
     // 45
-    {"Q303", NRF24L01, nullptr, AETRG, nullptr},
+    {"Q303", NRF24L01, Q303_Cmds, AETRG, &Q303_Desc},
     // 46
     {"GW008", NRF24L01, GW008_Cmds, AETRG, &GW008_Desc},
     // 47
