@@ -396,6 +396,12 @@ void MODELPAGE_ChangeProtocol(int protocol, TxPower last_power) {
     Model.num_channels = static_cast<uint8_t>(PROTOCOL_DefaultNumChannels());
     Model.tx_power = PROTOCOL_HasPowerAmp(protocol) ? last_power : TXPOWER_150mW;
     for (int16_t& opt : Model.protocol_opts) opt = 0;
+    // Fetching the table lets the handler repair its options; a numeric one
+    // whose range leaves out 0 then starts at its nearest end, so that the
+    // options page, the protocol and the saved file all hold the same value.
+    const ProtoOptionTable table = PROTOCOL_GetOptions();
+    for (int i = 0; i < NUM_PROTO_OPTS && i < PROTOCOL_OptionCount(table); i++)
+        Model.protocol_opts[i] = PROTOCOL_ClampOption(table, i, Model.protocol_opts[i]);
     if (Model.mixer_mode == MIXER_STANDARD)
         STDMIXER_SetChannelOrderByProtocol();
     else
