@@ -83,6 +83,9 @@ int page_exit_cb(uint32_t buttons, uint8_t flags, void*) {
     return 1;
 }
 
+// Wide enough for the longest option value a protocol offers ("Bugs3 Mini").
+constexpr int SELECT_WIDTH = 22;
+
 int row_cb(int absrow, int relrow, int y, void*) {
     SubObjs& gui = PAGE_Objs<SubObjs>();
     const SubState& st = state();
@@ -91,9 +94,9 @@ int row_cb(int absrow, int relrow, int y, void*) {
     GUI_CreateLabelBox(&gui.label[relrow], 0, y, 26, 2, &plain, nullptr, nullptr, st.labels[absrow]);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     if (row.input)
-        GUI_CreateTextSourcePlate(&gui.sel[relrow], 28, y, 18, 2, &plain, row.select, row.value, row.input, data);
+        GUI_CreateTextSourcePlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value, row.input, data);
     else
-        GUI_CreateTextSelectPlate(&gui.sel[relrow], 28, y, 18, 2, &plain, row.select, row.value, data);
+        GUI_CreateTextSelectPlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value, data);
     return 1;
 }
 

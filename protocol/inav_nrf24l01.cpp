@@ -260,7 +260,6 @@ void initialize(bool bind) {
     CLOCK_StartTimer(500, inav_callback);
 }
 
-int channel_count() { return rc_channel_count; }
 }  // namespace
 
 constexpr ProtoDesc INAV_Desc = {
@@ -275,7 +274,6 @@ constexpr ProtoDesc INAV_Desc = {
     .id = ProtoIdKind::None,
     .chip = ProtoChip::Nrf24l01,
     .start = initialize,
-    .num_channels = channel_count,
 };
 
 intptr_t INAV_Cmds(ProtoCommand cmd) { return PROTO_Command(INAV_Desc, cmd); }

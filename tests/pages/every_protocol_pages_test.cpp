@@ -45,7 +45,7 @@ std::string ModelRowRight(const std::string& s, int row) { return CellText(s, 2 
 // Options page: option i's label and its selector (brackets of the selected
 // one sit just outside the selector).
 std::string OptionLabel(const std::string& s, int i) { return CellText(s, 2 + 2 * i, 0, 26); }
-std::string OptionValue(const std::string& s, int i) { return CellText(s, 2 + 2 * i, 28, 18); }
+std::string OptionValue(const std::string& s, int i) { return CellText(s, 2 + 2 * i, 28, 22); }
 
 std::string OptionText(const ProtoOptionInfo& info, int v) {
     if (info.numeric) return std::to_string(v);
@@ -250,6 +250,11 @@ TEST_P(EveryProtocolOnThePages, ChosenSetUpBoundAndSavedWithTheButtons) {
     EXPECT_EQ(screens::ini_value(file, "radio", "protocol"), plan.name) << file;
     EXPECT_EQ(screens::ini_value(file, "radio", "num_channels"), std::to_string(plan.channels)) << file;
     for (size_t i = 0; i < plan.options.size(); i++) {
+        // iNAV and Bugs3Mini keep what they learn at binding (an address, the
+        // receiver's id) in options of their own: after a bind those hold it.
+        const std::string name = plan.options[i].name;
+        if ((p == PROTOCOL_INAV && name.rfind("RxTx Addr", 0) == 0) || (p == PROTOCOL_BUGS3MINI && name == "RX Id"))
+            continue;
         const std::string want =
             static_cast<int>(i) == plan.changed ? plan.changed_text : plan.options[i].shown;
         EXPECT_EQ(screens::ini_value(file, "protocol_opts", plan.options[i].name), want)

@@ -82,6 +82,9 @@ protected:
 
 TEST_F(Inav, CommandsBeforeAndAfterTheFirstStart) {
     EXPECT_EQ(INAV_Cmds(CMD_DEFAULT_NUM_CHANNELS), 16);
+    // Sixteen before the first start too: a count of 0 would make the model
+    // page show one channel and cut the model's count when it is edited.
+    EXPECT_EQ(INAV_Cmds(CMD_NUM_CHANNELS), 16);
     EXPECT_EQ(INAV_Cmds(CMD_AUTOBIND_ENABLED), 1);
     EXPECT_EQ(INAV_Cmds(CMD_CURRENT_ID), 0);
     EXPECT_EQ(INAV_Cmds(CMD_TELEMETRY_TYPE), TELEM_DSM);
