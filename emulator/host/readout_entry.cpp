@@ -19,6 +19,8 @@ void readout_entry::begin() {
     editing_ = true;
     snprintf(before_, sizeof before_, "%s", value() ? value() : "");
     readonly(0);
+    // Only while typed into may it hold the keyboard.
+    set_visible_focus();
     Fl::focus(this);
     // Typing replaces the whole value.
     position(size(), 0);
@@ -30,6 +32,7 @@ void readout_entry::finish(bool take, bool refocus) {
     const bool valid = take && READOUT_ParsePercent(value(), v);
     editing_ = false;
     readonly(1);
+    clear_visible_focus();
     value(before_);
     if (refocus && window()) Fl::focus(window());  // the keys work the controls again
     if (valid) READOUT_SetInput(input_, v);
