@@ -168,6 +168,10 @@ xdotool key --window "$wid" apostrophe >/dev/null 2>&1
 ended "after power-off"
 # No sound device is fine, but it is reported once, not per sound.
 [ "$(grep -c 'without sound' "$work/stderr.txt")" -le 1 ] || fail "the missing sound device was reported more than once"
+# Whether a game pad is there is said once, at start; without one the
+# emulator runs on as before.
+[ "$(grep -cE '^txemu: (no gamepad connected|gamepad ".*" connected)' "$work/stderr.txt")" = 1 ] ||
+  fail "the game pad (or its absence) was not reported exactly once"
 
 # The close question. The current model's file is removed first, so there is
 # a change to save (besides the trim held).

@@ -1,9 +1,10 @@
 #include "emulator/common/gamepad_map.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "config/ini.h"
 #include "core/target.h"
@@ -11,12 +12,29 @@
 #include "model/records.h"
 
 namespace {
-constexpr std::array<const char*, PAD_NUM_AXES> axis_names = {
-    "leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
-constexpr std::array<const char*, PAD_NUM_BUTTONS> button_names = {
-    "a",       "b",       "x",       "y",       "back",    "guide",   "start",
-    "leftstick", "rightstick", "leftshoulder", "rightshoulder", "dpup", "dpdown", "dpleft",
-    "dpright", "misc1",   "paddle1", "paddle2", "paddle3", "paddle4", "touchpad"};
+constexpr std::array<const char*, PAD_NUM_AXES> axis_names = {"leftx",  "lefty",       "rightx",
+                                                              "righty", "lefttrigger", "righttrigger"};
+constexpr std::array<const char*, PAD_NUM_BUTTONS> button_names = {"a",
+                                                                   "b",
+                                                                   "x",
+                                                                   "y",
+                                                                   "back",
+                                                                   "guide",
+                                                                   "start",
+                                                                   "leftstick",
+                                                                   "rightstick",
+                                                                   "leftshoulder",
+                                                                   "rightshoulder",
+                                                                   "dpup",
+                                                                   "dpdown",
+                                                                   "dpleft",
+                                                                   "dpright",
+                                                                   "misc1",
+                                                                   "paddle1",
+                                                                   "paddle2",
+                                                                   "paddle3",
+                                                                   "paddle4",
+                                                                   "touchpad"};
 
 bool is_trigger(int axis) {
     return axis == static_cast<int>(PadAxis::TRIGGERLEFT) || axis == static_cast<int>(PadAxis::TRIGGERRIGHT);
@@ -188,7 +206,8 @@ void GAMEPAD_Init(const GamepadMap& m) {
 
 void GAMEPAD_Apply(const GamepadReading& reading) {
     for (int a = 0; a < PAD_NUM_AXES; a++) {
-        const int32_t v = is_trigger(a) ? GAMEPAD_TriggerValue(reading.axes[a]) : GAMEPAD_StickValue(reading.axes[a]);
+        const int32_t v =
+            is_trigger(a) ? GAMEPAD_TriggerValue(reading.axes[a]) : GAMEPAD_StickValue(reading.axes[a]);
         const int32_t d = v > applied[a] ? v - applied[a] : applied[a] - v;
         // The ends and the centre are always reached, however small the last move.
         const bool mark = v == 0 || v == CHAN_MIN_VALUE || v == CHAN_MAX_VALUE;

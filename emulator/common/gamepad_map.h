@@ -11,8 +11,28 @@
 // numbering; the names are that library's mapping names.
 enum class PadAxis : uint8_t { LEFTX, LEFTY, RIGHTX, RIGHTY, TRIGGERLEFT, TRIGGERRIGHT, COUNT };
 enum class PadButton : uint8_t {
-    A, B, X, Y, BACK, GUIDE, START, LEFTSTICK, RIGHTSTICK, LEFTSHOULDER, RIGHTSHOULDER,
-    DPUP, DPDOWN, DPLEFT, DPRIGHT, MISC1, PADDLE1, PADDLE2, PADDLE3, PADDLE4, TOUCHPAD, COUNT
+    A,
+    B,
+    X,
+    Y,
+    BACK,
+    GUIDE,
+    START,
+    LEFTSTICK,
+    RIGHTSTICK,
+    LEFTSHOULDER,
+    RIGHTSHOULDER,
+    DPUP,
+    DPDOWN,
+    DPLEFT,
+    DPRIGHT,
+    MISC1,
+    PADDLE1,
+    PADDLE2,
+    PADDLE3,
+    PADDLE4,
+    TOUCHPAD,
+    COUNT
 };
 inline constexpr int PAD_NUM_AXES = static_cast<int>(PadAxis::COUNT);
 inline constexpr int PAD_NUM_BUTTONS = static_cast<int>(PadButton::COUNT);

@@ -82,7 +82,9 @@ void READOUT_Wheel(int n, int notches, bool shift) {
     if (n >= 1 && n <= EMU_NUM_ANALOG) {
         const int64_t step = static_cast<int64_t>(notches) * (shift ? 10 : 1) * ONE_PERCENT;
         const int64_t v = EMU_GetAnalog(n) + step;
-        EMU_SetAnalog(n, static_cast<int32_t>(v < CHAN_MIN_VALUE ? CHAN_MIN_VALUE : v > CHAN_MAX_VALUE ? CHAN_MAX_VALUE : v));
+        EMU_SetAnalog(n, static_cast<int32_t>(v < CHAN_MIN_VALUE   ? CHAN_MIN_VALUE
+                                              : v > CHAN_MAX_VALUE ? CHAN_MAX_VALUE
+                                                                   : v));
     } else if (n > EMU_NUM_ANALOG && n <= NUM_INPUTS) {
         set_switch_input(n, notches > 0);
     }

@@ -30,7 +30,8 @@ void open_first() {
     }
     if (n > 0 && !said_unmapped) {
         const char* name = SDL_JoystickNameForIndex(0);
-        fprintf(stderr, "txemu: joystick \"%s\" has no game-controller mapping; not used\n", name ? name : "?");
+        fprintf(stderr, "txemu: joystick \"%s\" has no game-controller mapping; not used\n",
+                name ? name : "?");
         said_unmapped = true;
     }
     if (!said_none) {
@@ -63,7 +64,8 @@ bool PADPOLL_Init(const GamepadMap& map) {
     // The emulator keeps its own handling of Ctrl+C and termination.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        fprintf(stderr, "txemu: no game-controller support (%s); running without a gamepad\n", SDL_GetError());
+        fprintf(stderr, "txemu: no game-controller support (%s); running without a gamepad\n",
+                SDL_GetError());
         return false;
     }
     // The pad's state is read directly: no event queue fills up unread.

@@ -14,8 +14,8 @@ TEST(GamepadScale, StickAxisEndsCentreAndBetween) {
         int raw;
         int32_t value;
     } cases[] = {
-        {-32768, -10000}, {-32767, -9999}, {-16384, -5000}, {-3277, -1000}, {-1, 0}, {0, 0},
-        {1, 0},           {3277, 1000},    {16384, 5000},   {32766, 9999},   {32767, 10000},
+        {-32768, -10000}, {-32767, -9999}, {-16384, -5000}, {-3277, -1000}, {-1, 0},        {0, 0},
+        {1, 0},           {3277, 1000},    {16384, 5000},   {32766, 9999},  {32767, 10000},
     };
     for (const auto& c : cases) EXPECT_EQ(GAMEPAD_StickValue(c.raw), c.value) << "raw " << c.raw;
 }
@@ -54,14 +54,20 @@ TEST_F(GamepadApply, DefaultAxesMoveTheGimbalsAndKnobs) {
         int input;
         int32_t value;
     } cases[] = {
-        {PadAxis::LEFTX, -32768, LEFT_H, -10000},   {PadAxis::LEFTX, 32767, LEFT_H, 10000},
-        {PadAxis::LEFTX, 16384, LEFT_H, 5000},      {PadAxis::RIGHTX, -32768, RIGHT_H, -10000},
+        {PadAxis::LEFTX, -32768, LEFT_H, -10000},
+        {PadAxis::LEFTX, 32767, LEFT_H, 10000},
+        {PadAxis::LEFTX, 16384, LEFT_H, 5000},
+        {PadAxis::RIGHTX, -32768, RIGHT_H, -10000},
         {PadAxis::RIGHTX, 9830, RIGHT_H, 2999},
         // The pad's up is negative, the stick's up positive.
-        {PadAxis::LEFTY, -32768, LEFT_V, 10000},    {PadAxis::LEFTY, 32767, LEFT_V, -10000},
-        {PadAxis::LEFTY, 16384, LEFT_V, -5000},     {PadAxis::RIGHTY, -32768, RIGHT_V, 10000},
-        {PadAxis::RIGHTY, 32767, RIGHT_V, -10000},  {PadAxis::TRIGGERLEFT, 32767, AUX4, 10000},
-        {PadAxis::TRIGGERLEFT, 16384, AUX4, 0},     {PadAxis::TRIGGERRIGHT, 32767, AUX5, 10000},
+        {PadAxis::LEFTY, -32768, LEFT_V, 10000},
+        {PadAxis::LEFTY, 32767, LEFT_V, -10000},
+        {PadAxis::LEFTY, 16384, LEFT_V, -5000},
+        {PadAxis::RIGHTY, -32768, RIGHT_V, 10000},
+        {PadAxis::RIGHTY, 32767, RIGHT_V, -10000},
+        {PadAxis::TRIGGERLEFT, 32767, AUX4, 10000},
+        {PadAxis::TRIGGERLEFT, 16384, AUX4, 0},
+        {PadAxis::TRIGGERRIGHT, 32767, AUX5, 10000},
         {PadAxis::TRIGGERRIGHT, 0, AUX5, -10000},
     };
     for (const auto& c : cases) {
@@ -174,14 +180,14 @@ TEST_F(GamepadMapFile, BadLinesAreIgnoredAndCounted) {
     GamepadMap m = GAMEPAD_DefaultMap();
     const auto r = GAMEPAD_ReadMap(write_map("[axes]\n"
                                              "leftx = AIL\n"
-                                             "lefty = SPOILER\n"   // line 3: no such input
-                                             "wheel = THR\n"       // no such axis
+                                             "lefty = SPOILER\n"  // line 3: no such input
+                                             "wheel = THR\n"      // no such axis
                                              "[buttons]\n"
-                                             "a = Launch\n"        // no such button or switch
-                                             "just words\n"        // not a pair
+                                             "a = Launch\n"  // no such button or switch
+                                             "just words\n"  // not a pair
                                              "b = Up\n"
                                              "[extras]\n"
-                                             "x = Enter\n")        // no such section
+                                             "x = Enter\n")  // no such section
                                        .c_str(),
                                    m);
     EXPECT_EQ(r.status, 3);
@@ -208,7 +214,8 @@ TEST_F(GamepadMapFile, AFileThatCannotBeReadKeepsTheMapping) {
 
 TEST_F(GamepadMapFile, AnOverlongLineIsRefusedNotOverrun) {
     GamepadMap m = GAMEPAD_DefaultMap();
-    const auto r = GAMEPAD_ReadMap(write_map("[buttons]\na = " + std::string(5000, 'X') + "\nb = Up\n").c_str(), m);
+    const auto r =
+        GAMEPAD_ReadMap(write_map("[buttons]\na = " + std::string(5000, 'X') + "\nb = Up\n").c_str(), m);
     EXPECT_GT(r.ignored, 0);
     EXPECT_EQ(m.buttons[static_cast<int>(PadButton::A)].index, BIT_ENTER);
     EXPECT_EQ(m.buttons[static_cast<int>(PadButton::B)].index, BIT_UP);

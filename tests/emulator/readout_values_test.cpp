@@ -15,14 +15,14 @@ TEST(ReadoutPercent, TypedTexts) {
         bool ok;
         int32_t value;
     } cases[] = {
-        {"50", true, 5000},       {"-12.5", true, -1250},   {"+7,25 %", true, 725},
-        {"  0  ", true, 0},       {"100.00%", true, 10000}, {"-100", true, -10000},
-        {"0.004", true, 0},       {"0.005", true, 1},       {"-33.333", true, -3333},
-        {"150", true, 10000},     {"-1e9", false, 0},       {"99999999999999999999", true, 10000},
-        {".5", true, 50},         {"5.", true, 500},        {"", false, 0},
-        {"%", false, 0},          {"-", false, 0},          {".", false, 0},
-        {"abc", false, 0},        {"5 5", false, 0},        {"12%%", false, 0},
-        {"0x10", false, 0},       {"inf", false, 0},        {"nan", false, 0},
+        {"50", true, 5000},   {"-12.5", true, -1250},   {"+7,25 %", true, 725},
+        {"  0  ", true, 0},   {"100.00%", true, 10000}, {"-100", true, -10000},
+        {"0.004", true, 0},   {"0.005", true, 1},       {"-33.333", true, -3333},
+        {"150", true, 10000}, {"-1e9", false, 0},       {"99999999999999999999", true, 10000},
+        {".5", true, 50},     {"5.", true, 500},        {"", false, 0},
+        {"%", false, 0},      {"-", false, 0},          {".", false, 0},
+        {"abc", false, 0},    {"5 5", false, 0},        {"12%%", false, 0},
+        {"0x10", false, 0},   {"inf", false, 0},        {"nan", false, 0},
     };
     for (const auto& c : cases) {
         int32_t v = -4242;
@@ -63,13 +63,14 @@ TEST_F(ReadoutInput, ASwitchPositionTakenOrLeft) {
         int32_t value;
         int from, to;
     } three[] = {
-        {FMODE2, 10000, 0, 2}, {FMODE2, -10000, 2, 1}, {FMODE0, -10000, 0, 1},
+        {FMODE2, 10000, 0, 2},      {FMODE2, -10000, 2, 1}, {FMODE0, -10000, 0, 1},
         {FMODE0 + 1, -10000, 1, 0}, {FMODE0, -10000, 2, 2}, {FMODE0 + 1, 1, 2, 1},
     };
     for (const auto& c : three) {
         EMU_SetSwitch(EmuSwitch::FMODE, c.from);
         READOUT_SetInput(c.input, c.value);
-        EXPECT_EQ(position(FMODE0, 3), c.to) << "input " << c.input << " value " << c.value << " from " << c.from;
+        EXPECT_EQ(position(FMODE0, 3), c.to)
+            << "input " << c.input << " value " << c.value << " from " << c.from;
     }
     READOUT_SetInput(MIX1, 5000);
     EXPECT_EQ(position(MIX0, 3), 1);
