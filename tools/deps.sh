@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need; only what is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config
-      libfltk1.3-dev portaudio19-dev libpng-dev zlib1g-dev
+      libfltk1.3-dev portaudio19-dev libpng-dev zlib1g-dev libsdl2-dev
       libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
   pkgs+=(xvfb xdotool x11-utils clang libclang-rt-14-dev)

@@ -49,16 +49,8 @@ done
 export DISPLAY=":$(head -1 "$work/display")"
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 
-# A sanitizer build: the window system's own libraries keep caches to exit
-# (font configuration, X and sound set-up); only leaks of ours count.
-cat >"$work/lsan.supp" <<'EOF'
-leak:libfontconfig.so
-leak:libX11.so
-leak:libXft.so
-leak:libasound.so
-leak:libportaudio.so
-EOF
-export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# A sanitizer build: the window system's libraries keep caches to exit.
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan_window.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # The first screen as the scripted runner draws it.
 if [ -x "$headless" ]; then
@@ -180,6 +172,10 @@ xdotool key --window "$wid" apostrophe >/dev/null 2>&1
 ended "after power-off"
 # No sound device is fine, but it is reported once, not per sound.
 [ "$(grep -c 'without sound' "$work/stderr.txt")" -le 1 ] || fail "the missing sound device was reported more than once"
+# Whether a game pad is there is said once, at start; without one the
+# emulator runs on as before.
+[ "$(grep -cE '^txemu: (no gamepad connected|gamepad ".*" connected)' "$work/stderr.txt")" = 1 ] ||
+  fail "the game pad (or its absence) was not reported exactly once"
 
 # The close question. The current model's file is removed first, so there is
 # a change to save (besides the trim held).
@@ -228,4 +224,68 @@ for k in Return Down Return Down Down Down Return Return; do
 done
 close_with Escape
 grep -q "^tx_power=150mW$" "$model" || fail "closing during the range test saved: $(grep tx_power "$model")"
-echo "smoke: window 716x328, display as txemu-headless, keys taken, power-off exit 0, close question saves or not, range test ended before saving"
+# The read-outs take values: the mouse wheel over RIGHT_V's read-out and a
+# value typed into it move the input (and the channels it feeds) exactly as
+# the keys do. Compared as images: RIGHT_V at 0 % and, after five e presses,
+# at 100 %.
+channels=(446 243 260 75)
+shows() { # AREA... REF: waits until the area shows REF
+  for _ in $(seq 40); do
+    "$grab" same "$wid" "$@" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+press_keys() {
+  for k in "$@"; do
+    xdotool key --window "$wid" "$k" >/dev/null 2>&1
+    sleep 0.1
+  done
+  sleep 0.5
+}
+start
+sleep 1
+xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+"$grab" save "$wid" "${readout[@]}" "$work/at0.png" || fail "cannot read the window"
+"$grab" save "$wid" "${channels[@]}" "$work/ch0.png" || fail "cannot read the window"
+press_keys e e e e e
+"$grab" save "$wid" "${readout[@]}" "$work/at100.png" || fail "cannot read the window"
+"$grab" save "$wid" "${channels[@]}" "$work/ch100.png" || fail "cannot read the window"
+"$grab" same "$wid" "${readout[@]}" "$work/at0.png" 2>/dev/null && fail "the e key did not move RIGHT_V"
+"$grab" same "$wid" "${channels[@]}" "$work/ch0.png" 2>/dev/null && fail "RIGHT_V moves no channel"
+press_keys d d d d d
+shows "${readout[@]}" "$work/at0.png" || fail "five d presses did not bring RIGHT_V back to 0 %"
+# Pointer over the read-out; clicks, wheel and typing through the X test
+# extension, as a user's would come.
+xdotool mousemove --window "$wid" 516 52 >/dev/null 2>&1
+sleep 0.2
+xdotool click 1 >/dev/null 2>&1
+sleep 0.3
+xdotool type --delay 50 "100" >/dev/null 2>&1
+xdotool key Return >/dev/null 2>&1
+shows "${readout[@]}" "$work/at100.png" || fail "typing 100 into RIGHT_V's read-out did not set it to 100 %"
+shows "${channels[@]}" "$work/ch100.png" || fail "typing 100 into RIGHT_V's read-out did not move the channels"
+# The keys work the controls again once the value is in.
+press_keys d d d d d
+shows "${readout[@]}" "$work/at0.png" || fail "after typing a value the d key no longer moves RIGHT_V"
+# Shift+wheel: 10 % a notch, so ten notches up reach 100 %.
+xdotool keydown shift >/dev/null 2>&1
+for _ in $(seq 10); do xdotool click 4 >/dev/null 2>&1; sleep 0.05; done
+xdotool keyup shift >/dev/null 2>&1
+shows "${readout[@]}" "$work/at100.png" || fail "ten Shift+wheel notches did not bring RIGHT_V to 100 %"
+shows "${channels[@]}" "$work/ch100.png" || fail "the wheel over RIGHT_V's read-out did not move the channels"
+# The plain wheel: 1 % a notch, 100 notches down back to 0 %.
+for _ in $(seq 100); do xdotool click 5 >/dev/null 2>&1; done
+shows "${readout[@]}" "$work/at0.png" || fail "100 wheel notches did not bring RIGHT_V back to 0 %"
+shows "${channels[@]}" "$work/ch0.png" || fail "the wheel did not bring the channels back"
+# A value typed and abandoned with Escape changes nothing.
+xdotool click 1 >/dev/null 2>&1
+sleep 0.3
+xdotool type --delay 50 "55" >/dev/null 2>&1
+xdotool key Escape >/dev/null 2>&1
+sleep 0.5
+shows "${readout[@]}" "$work/at0.png" || fail "Escape did not keep RIGHT_V's value"
+xdotool key --window "$wid" apostrophe >/dev/null 2>&1
+ended "after the read-outs took values"
+
+echo "smoke: window 716x328, display as txemu-headless, keys taken, power-off exit 0, close question saves or not, range test ended before saving, read-outs take typed values and the wheel"

@@ -17,11 +17,4 @@ done
 export DISPLAY=":$(head -1 "$work/display")"
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 # A sanitizer build: the window system's libraries keep caches to exit.
-cat >"$work/lsan.supp" <<'SUPP'
-leak:libfontconfig.so
-leak:libX11.so
-leak:libXft.so
-leak:libasound.so
-leak:libportaudio.so
-SUPP
-export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan_window.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/target.h"
+#include "emulator/host/readout_entry.h"
 #include "model/records.h"
 #include "model/sources.h"
 
@@ -27,7 +28,7 @@ public:
     int handle(int) override { return 0; }
 };
 
-std::array<readout_box*, NUM_BOXES> boxes;
+std::array<Fl_Output*, NUM_BOXES> boxes;
 std::array<char[LABEL_LEN], NUM_BOXES> labels;
 // The value each box shows, so the text is formatted only when it changes.
 std::array<int32_t, NUM_BOXES> shown;
@@ -41,6 +42,7 @@ void input_label(int n, char* label) {
 
 void show(int i, int32_t value) {
     if (valid[i] && shown[i] == value) return;
+    if (!boxes[i]->readonly()) return;  // being typed into
     char text[16];
     snprintf(text, sizeof text, "%6.2f%%", value * 100.0 / 10000);
     if (!boxes[i]->value() || strcmp(boxes[i]->value(), text) != 0) boxes[i]->value(text);
@@ -55,7 +57,7 @@ void READOUTS_Create() {
         const int column = n <= 11 ? 0 : 1;
         const int row = column ? n - 12 : n - 1;
         input_label(n, labels[n - 1]);
-        boxes[n - 1] = new readout_box(column ? 626 : 486, 5 + 20 * row, 60, 15, labels[n - 1]);
+        boxes[n - 1] = new readout_entry(column ? 626 : 486, 5 + 20 * row, 60, 15, labels[n - 1], n);
     }
     constexpr int channel_x[3] = {446, 546, 656};
     for (int c = 1; c <= NUM_CHANNEL_BOXES; c++) {
