@@ -2,6 +2,8 @@
 // look-up in the font tables and printing through the display's pixel stream.
 #include "gui/font.h"
 
+#include <bit>
+
 #include "core/utf8.h"
 #include "gui/cell_glyphs.h"
 #include "gui/lcd.h"
@@ -28,15 +30,20 @@ int range_count(const FontDef& font) {
 // Rounds down to an even unit, also below zero.
 int32_t floor_even(int32_t v) { return v & ~int32_t{1}; }
 
-// Row j of the glyph's first `width` columns as bits, n columns (at most
-// LCD_ROW_BITS) from column `from`.
-uint64_t glyph_row(const FontGlyph& g, int width, int j, int from, int n) {
-    uint64_t bits = 0;
+// The glyph's rows as bits, n columns (at most LCD_ROW_BITS) from column
+// `from` of its first `width` columns: set bits only are visited, and
+// glyphs are mostly clear.
+void glyph_rows(const FontGlyph& g, int width, int height, int from, int n, uint64_t* rows) {
+    for (int j = 0; j < height; j++) rows[j] = 0;
     const int end = from + n < width ? from + n : width;
-    const uint8_t* p = g.columns + j / 8;
-    for (int i = from; i < end; i++)
-        bits |= uint64_t{static_cast<unsigned>(p[i * g.bytes_per_column] >> (j % 8)) & 1u} << (i - from);
-    return bits;
+    for (int i = from; i < end; i++) {
+        const uint8_t* column = g.columns + i * g.bytes_per_column;
+        for (int b = 0; b < g.bytes_per_column; b++)
+            for (unsigned v = column[b]; v; v &= v - 1) {
+                const int j = 8 * b + std::countr_zero(v);
+                if (j < height) rows[j] |= uint64_t{1} << (i - from);
+            }
+    }
 }
 
 }  // namespace
@@ -142,13 +149,14 @@ void FONT_PrintCodeXY(int x, int y, uint32_t c) {
     const int width = g.width < cell_w ? g.width : cell_w;
     const int height = cur_str.font.height < cell_h ? cur_str.font.height : cell_h;
     constexpr int CHUNK = static_cast<int>(LCD_ROW_BITS);
-    for (int j = y0 - py; j < cell_h && py + j < FB_H; j++)
-        for (int i = x0 - px; i < cell_w && px + i < FB_W; i += CHUNK) {
-            const int n = cell_w - i < CHUNK ? cell_w - i : CHUNK;
-            const uint64_t bits = j < height ? glyph_row(g, width, j, i, n) : 0;
-            LCD_DrawRow(static_cast<unsigned>(px + i), static_cast<unsigned>(py + j), static_cast<unsigned>(n), bits,
-                        cur_str.color);
-        }
+    uint64_t rows[256];  // a font's height is one byte
+    for (int i = x0 - px; i < cell_w && px + i < FB_W; i += CHUNK) {
+        const int n = cell_w - i < CHUNK ? cell_w - i : CHUNK;
+        glyph_rows(g, width, height, i, n, rows);
+        for (int j = y0 - py; j < cell_h && py + j < FB_H; j++)
+            LCD_DrawRow(static_cast<unsigned>(px + i), static_cast<unsigned>(py + j), static_cast<unsigned>(n),
+                        j < height ? rows[j] : 0, cur_str.color);
+    }
     LCD_DrawStop();
     LCD_MarkCell(x, y, zoom, c);
 }

@@ -70,18 +70,15 @@ void fill_span(int y, int x0, int x1, bool lit) {
         }
         return r;
     }();
-    const size_t bytes = static_cast<size_t>(x1 - x0 + 1) * 3;
-    if (std::memcmp(st.fb[y][x0], lit ? rows.lit : rows.unlit, bytes) == 0) return;
+    const uint8_t* same = lit ? rows.lit : rows.unlit;
+    if (std::memcmp(st.fb[y][x0], same, static_cast<size_t>(x1 - x0 + 1) * 3) == 0) return;
+    // Something differs: write from the first pixel that does to the last.
     const uint8_t* c = colour(lit);
-    int first = -1, last = -1;
-    for (int x = x0; x <= x1; x++) {
-        uint8_t* px = st.fb[y][x];
-        if (px[0] == c[0] && px[1] == c[1] && px[2] == c[2]) continue;
-        std::memcpy(px, c, 3);
-        if (first < 0) first = x;
-        last = x;
-    }
-    if (first >= 0) mark_dirty(first, y, last, y);
+    int first = x0, last = x1;
+    while (std::memcmp(st.fb[y][first], c, 3) == 0) first++;
+    while (std::memcmp(st.fb[y][last], c, 3) == 0) last--;
+    std::memcpy(st.fb[y][first], same, static_cast<size_t>(last - first + 1) * 3);
+    mark_dirty(first, y, last, y);
 }
 
 // Pixels x0..x1 of row y (any values: clipped here). Lit pixels make their
