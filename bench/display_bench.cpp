@@ -1,6 +1,7 @@
-// The display's cost: drawing a full-screen change through the fonts' pixel
-// stream, and the window's repaint (the 792 x 468 frame buffer halved into the
-// 396 x 234 display box) of the whole box against only what changed.
+// The display's cost: drawing a full-screen change (the text printer's rows
+// into the frame buffer), the fills, and the window's repaint (the 792 x 468
+// frame buffer halved into the 396 x 234 display box) of the whole box
+// against only what changed.
 #include <benchmark/benchmark.h>
 
 #include "emulator/common/display.h"
@@ -66,6 +67,32 @@ void BM_FullScreenChange(benchmark::State& state) { run_change(state, change_scr
 BENCHMARK(BM_FullScreenChange)->ArgName("changed_only")->Arg(0)->Arg(1);
 void BM_OneValueChange(benchmark::State& state) { run_change(state, change_line); }
 BENCHMARK(BM_OneValueChange)->ArgName("changed_only")->Arg(0)->Arg(1);
+
+// The text grid blanked by LCD_FillRect (spaces in every cell) over a screen
+// of text, as a page clears its area; only the fill is timed.
+void BM_FullScreenTextFill(benchmark::State& state) {
+    start_screen();
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        change_screen(++n & 1);
+        state.ResumeTiming();
+        LCD_FillRect(0, 0, LCD_WIDTH, LCD_HEIGHT, 0);
+    }
+}
+BENCHMARK(BM_FullScreenTextFill);
+
+// The whole canvas filled and shown (a graph's background).
+void BM_CanvasFill(benchmark::State& state) {
+    start_screen();
+    LCD_CreateMappedWindow(1, 20, 4, 0, 0);
+    for (auto _ : state) {
+        LCD_SetMappedWindow(1);
+        LCD_FillRect(0, 0, LCD_CANVAS, LCD_CANVAS, 1);
+        LCD_SetMappedWindow(0);
+    }
+}
+BENCHMARK(BM_CanvasFill);
 
 // The same screen drawn again (an unchanged page refreshed): nothing shown
 // changes, so nothing is sent to the window system.

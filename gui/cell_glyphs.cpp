@@ -56,7 +56,7 @@ void LCD_ClearCell(int x, int y) {
     if (x < 0 || y < 0 || x >= LCD_WIDTH || y >= LCD_HEIGHT) return;
     const unsigned px = static_cast<unsigned>(LCD_UNIT_W * x), py = static_cast<unsigned>(LCD_UNIT_H * y);
     LCD_DrawStart(px, py, px + LCD_UNIT_W - 1, py + LCD_UNIT_H - 1, DRAW_NWSE);
-    for (int n = LCD_UNIT_W * LCD_UNIT_H; n > 0; n--) LCD_DrawPixel(0);
+    for (unsigned r = 0; r < LCD_UNIT_H; r++) LCD_DrawSpan(px, py + r, LCD_UNIT_W, 0);
     LCD_DrawStop();
     LCD_MarkCell(x, y, 1, ' ');
 }

@@ -72,9 +72,7 @@ void fill_circle_helper(int x0, int y0, int r, unsigned sides, int stretch, unsi
 
 }  // namespace
 
-void LCD_DrawFastHLine(int x, int y, int w, unsigned color) {
-    for (int i = 0; i < w; i++) LCD_DrawMappedPixelXY(x + i, y, color);
-}
+void LCD_DrawFastHLine(int x, int y, int w, unsigned color) { LCD_DrawMappedSpan(x, y, w, color); }
 
 void LCD_DrawFastVLine(int x, int y, int h, unsigned color) {
     for (int i = 0; i < h; i++) LCD_DrawMappedPixelXY(x, y + i, color);

@@ -2,6 +2,8 @@
 // look-up in the font tables and printing through the display's pixel stream.
 #include "gui/font.h"
 
+#include <bit>
+
 #include "core/utf8.h"
 #include "gui/cell_glyphs.h"
 #include "gui/lcd.h"
@@ -27,6 +29,22 @@ int range_count(const FontDef& font) {
 
 // Rounds down to an even unit, also below zero.
 int32_t floor_even(int32_t v) { return v & ~int32_t{1}; }
+
+// The glyph's rows as bits, n columns (at most LCD_ROW_BITS) from column
+// `from` of its first `width` columns: set bits only are visited, and
+// glyphs are mostly clear.
+void glyph_rows(const FontGlyph& g, int width, int height, int from, int n, uint64_t* rows) {
+    for (int j = 0; j < height; j++) rows[j] = 0;
+    const int end = from + n < width ? from + n : width;
+    for (int i = from; i < end; i++) {
+        const uint8_t* column = g.columns + i * g.bytes_per_column;
+        for (int b = 0; b < g.bytes_per_column; b++)
+            for (unsigned v = column[b]; v; v &= v - 1) {
+                const int j = 8 * b + std::countr_zero(v);
+                if (j < height) rows[j] |= uint64_t{1} << (i - from);
+            }
+    }
+}
 
 }  // namespace
 
@@ -103,6 +121,12 @@ void LCD_PrintCharXY(int x, int y, uint32_t code) {
         LCD_DrawCustomChar(x, y, c & 0xFF, zoom);
         return;
     }
+    FONT_PrintCodeXY(x, y, c);
+}
+
+void FONT_PrintCodeXY(int x, int y, uint32_t c) {
+    const int zoom = cur_str.font.zoom;
+    if (!zoom) return;
     const FontGlyph g = font_glyph(cur_str.font, c);
     if (!g.width) return;
     // Text sits on the controller's two-unit grid. A large (three-unit)
@@ -112,21 +136,26 @@ void LCD_PrintCharXY(int x, int y, uint32_t code) {
         x = floor_even(x);
         y = floor_even(y);
     }
+    constexpr int FB_W = LCD_WIDTH * LCD_UNIT_W, FB_H = LCD_HEIGHT * LCD_UNIT_H;
     const int cell_w = LCD_UNIT_W * zoom, cell_h = LCD_UNIT_H * zoom;
     const int px = LCD_UNIT_W * x, py = LCD_UNIT_H * y;
     const int x0 = px < 0 ? 0 : px, y0 = py < 0 ? 0 : py;
     const int x1 = px + cell_w - 1, y1 = py + cell_h - 1;
-    if (x1 < 0 || y1 < 0 || x0 >= LCD_WIDTH * LCD_UNIT_W || y0 >= LCD_HEIGHT * LCD_UNIT_H) return;
+    if (x1 < 0 || y1 < 0 || x0 >= FB_W || y0 >= FB_H) return;
 
     LCD_DrawStart(x0, y0, x1, y1, DRAW_NWSE);
-    for (int n = (x1 - x0 + 1) * (y1 - y0 + 1); n > 0; n--) LCD_DrawPixel(0);
+    // Each row of the cell in one call: cleared and the glyph's pixels lit
+    // together, what clearing the cell and then lighting pixel after pixel gives.
     const int width = g.width < cell_w ? g.width : cell_w;
     const int height = cur_str.font.height < cell_h ? cur_str.font.height : cell_h;
-    for (int i = 0; i < width; i++) {
-        const uint8_t* column = g.columns + i * g.bytes_per_column;
-        for (int j = 0; j < height; j++)
-            if ((column[j / 8] >> (j % 8) & 1) && px + i >= 0 && py + j >= 0)
-                LCD_DrawPixelXY(px + i, py + j, cur_str.color);
+    constexpr int CHUNK = static_cast<int>(LCD_ROW_BITS);
+    uint64_t rows[256];  // a font's height is one byte
+    for (int i = x0 - px; i < cell_w && px + i < FB_W; i += CHUNK) {
+        const int n = cell_w - i < CHUNK ? cell_w - i : CHUNK;
+        glyph_rows(g, width, height, i, n, rows);
+        for (int j = y0 - py; j < cell_h && py + j < FB_H; j++)
+            LCD_DrawRow(static_cast<unsigned>(px + i), static_cast<unsigned>(py + j), static_cast<unsigned>(n),
+                        j < height ? rows[j] : 0, cur_str.color);
     }
     LCD_DrawStop();
     LCD_MarkCell(x, y, zoom, c);

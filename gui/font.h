@@ -35,3 +35,6 @@ void open_font(FontDef* font, const uint8_t* data, uint8_t index);
 // 0 for a code in no range.
 int font_glyph_index(const FontDef& font, uint32_t c);
 FontGlyph font_glyph(const FontDef& font, uint32_t c);
+// Prints OSD code c (below 0x300) in the current font and colour at unit
+// (x, y): what LCD_PrintCharXY does once the code point is mapped.
+void FONT_PrintCodeXY(int x, int y, uint32_t c);

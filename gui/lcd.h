@@ -36,6 +36,15 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir);
 void LCD_DrawPixel(unsigned color);  // non-zero: lit
 void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color);
 void LCD_DrawStop();
+// Runs of a row in one call, for the text printer and the fills: the pixels
+// the stream would write there, clipped to the frame buffer, drawn between
+// LCD_DrawStart and LCD_DrawStop. They leave the stream's cursor where it is.
+inline constexpr unsigned LCD_ROW_BITS = 64;  // pixels one LCD_DrawRow takes at most
+// w pixels of row y from x, all lit (non-zero colour) or all background.
+void LCD_DrawSpan(unsigned x, unsigned y, unsigned w, unsigned color);
+// w pixels of row y from x (w at most LCD_ROW_BITS): pixel x + i is lit when
+// bit i of `bits` is set and the colour is non-zero, background otherwise.
+void LCD_DrawRow(unsigned x, unsigned y, unsigned w, uint64_t bits, unsigned color);
 void LCD_Clear(unsigned int color);  // whole screen to the background (the argument is not used)
 void LCD_ForceUpdate();              // shows what was drawn since the last update
 
@@ -59,6 +68,8 @@ unsigned LCD_GetMappedWindow();
 void LCD_DrawMappedStart(int x0, int y0, int x1, int y1, int dir);
 void LCD_DrawMappedPixel(unsigned color);  // colour 0 leaves the canvas as it is
 void LCD_DrawMappedPixelXY(int x, int y, unsigned color);
+// What w calls LCD_DrawMappedPixelXY(x + i, y, color) draw, cursor included.
+void LCD_DrawMappedSpan(int x, int y, int w, unsigned color);
 
 // ---- fonts and text (firmware) -------------------------------------------
 enum { FONT_DEFAULT = 1, FONT_LARGE = 2, FONT_TINY = 3 };

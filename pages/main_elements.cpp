@@ -1,6 +1,7 @@
 // Geometry of the main screen's layout elements.
 #include "config/model_config.h"
 #include <algorithm>
+#include <cstring>
 
 #include "gui/lcd.h"
 #include "pages/main_layout.h"
@@ -21,6 +22,28 @@ constexpr Size elem_size[ELEM_LAST] = {
     {10, 2},   // transmit power
 };
 
+// The model icon's size in pixels, read from its file once per page: a page
+// build asks for every element in order from the first, which starts a new
+// read; the other model-icon elements of that pass reuse it.
+struct IconSize {
+    bool read;
+    bool ok;
+    uint16_t w, h;
+    char name[sizeof Model.icon];
+};
+IconSize icon_size;
+
+bool model_icon_size(uint16_t* w, uint16_t* h) {
+    if (!icon_size.read || std::strncmp(icon_size.name, Model.icon, sizeof icon_size.name) != 0) {
+        icon_size.ok = LCD_ImageDimensions(CONFIG_GetCurrentIcon(), &icon_size.w, &icon_size.h);
+        std::memcpy(icon_size.name, Model.icon, sizeof icon_size.name);
+        icon_size.read = true;
+    }
+    *w = icon_size.w;
+    *h = icon_size.h;
+    return icon_size.ok;
+}
+
 bool at_end(const LayoutElement& e) { return (e.x == 0 && e.y == 0) || e.type >= ELEM_LAST; }
 
 unsigned kind_of(unsigned type) {
@@ -37,13 +60,14 @@ void GetElementSize(unsigned type, uint16_t* width, uint16_t* height) {
 }
 
 bool GetWidgetLoc(const LayoutElement* elem, uint16_t* x, uint16_t* y, uint16_t* width, uint16_t* height) {
+    if (elem == &Model.layout.elem[0]) icon_size.read = false;
     if (at_end(*elem)) return false;
     *x = elem->x;
     *y = elem->y;
     GetElementSize(elem->type, width, height);
     if (elem->type == ELEM_MODELICO) {
         uint16_t w = 0, h = 0;
-        if (Model.icon[0] && LCD_ImageDimensions(CONFIG_GetCurrentIcon(), &w, &h)) {
+        if (Model.icon[0] && model_icon_size(&w, &h)) {
             // Pixels to whole display units.
             *width = static_cast<uint16_t>((w + LCD_UNIT_W - 1) / LCD_UNIT_W);
             *height = static_cast<uint16_t>((h + LCD_UNIT_H - 1) / LCD_UNIT_H);

@@ -2,6 +2,8 @@
 // the canvas, over one frame buffer; plus a record of what each cell shows.
 #include "emulator/common/display.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "emulator/common/display_cells.h"
@@ -68,18 +70,28 @@ void fill_span(int y, int x0, int x1, bool lit) {
         }
         return r;
     }();
-    const size_t bytes = static_cast<size_t>(x1 - x0 + 1) * 3;
-    if (std::memcmp(st.fb[y][x0], lit ? rows.lit : rows.unlit, bytes) == 0) return;
+    const uint8_t* same = lit ? rows.lit : rows.unlit;
+    if (std::memcmp(st.fb[y][x0], same, static_cast<size_t>(x1 - x0 + 1) * 3) == 0) return;
+    // Something differs: write from the first pixel that does to the last.
     const uint8_t* c = colour(lit);
-    int first = -1, last = -1;
-    for (int x = x0; x <= x1; x++) {
-        uint8_t* px = st.fb[y][x];
-        if (px[0] == c[0] && px[1] == c[1] && px[2] == c[2]) continue;
-        std::memcpy(px, c, 3);
-        if (first < 0) first = x;
-        last = x;
-    }
-    if (first >= 0) mark_dirty(first, y, last, y);
+    int first = x0, last = x1;
+    while (std::memcmp(st.fb[y][first], c, 3) == 0) first++;
+    while (std::memcmp(st.fb[y][last], c, 3) == 0) last--;
+    std::memcpy(st.fb[y][first], same, static_cast<size_t>(last - first + 1) * 3);
+    mark_dirty(first, y, last, y);
+}
+
+// Pixels x0..x1 of row y (any values: clipped here). Lit pixels make their
+// cells graphics, as the stream's do; the text printer names its cell after.
+void put_run(int64_t y, int64_t x0, int64_t x1, bool lit) {
+    if (y < 0 || y >= DISPLAY_FB_HEIGHT) return;
+    if (x0 < 0) x0 = 0;
+    if (x1 >= DISPLAY_FB_WIDTH) x1 = DISPLAY_FB_WIDTH - 1;
+    if (x1 < x0) return;
+    const int row = static_cast<int>(y), first = static_cast<int>(x0), last = static_cast<int>(x1);
+    fill_span(row, first, last, lit);
+    if (!lit) return;
+    for (int cx = first / LCD_UNIT_W; cx <= last / LCD_UNIT_W; cx++) st.cells[row / LCD_UNIT_H][cx] = CELL_GRAPHIC;
 }
 
 void set_cell(int x, int y, uint16_t what) {
@@ -112,6 +124,12 @@ void paint_glyph(const uint8_t* glyph, int x0, int y0, int mult) {
             for (int k = 0; k < mult; k++) fill_span(y0 + r * mult + k, x0 + c * mult, x0 + end * mult - 1, lit);
             c = end;
         }
+}
+
+void set_canvas_pixel(int x, int y) {
+    const int c = x % LCD_GLYPH_W, r = y % LCD_GLYPH_H;
+    uint8_t* glyph = st.font_map[(y / LCD_GLYPH_H) * MAP_GLYPHS_ACROSS + x / LCD_GLYPH_W];
+    glyph[3 * (r / 2) + c / 4] |= static_cast<uint8_t>(1u << (4 * (r % 2) + 3 - c % 4));
 }
 
 unsigned clamp_coord(int v) { return v < 0 ? 0 : static_cast<unsigned>(v); }
@@ -190,6 +208,24 @@ void LCD_DrawPixelXY(unsigned x, unsigned y, unsigned color) {
     st.y = static_cast<uint16_t>(y);
     stream_row_dirty(st.x);
     LCD_DrawPixel(color);
+}
+
+void LCD_DrawSpan(unsigned x, unsigned y, unsigned w, unsigned color) {
+    if (w) put_run(y, x, int64_t{x} + w - 1, color != 0);
+}
+
+void LCD_DrawRow(unsigned x, unsigned y, unsigned w, uint64_t bits, unsigned color) {
+    if (w > LCD_ROW_BITS) w = LCD_ROW_BITS;
+    const uint64_t lit = color ? bits : 0;
+    // One run per stretch of equal bits: a glyph row is a handful.
+    for (unsigned i = 0; i < w;) {
+        const uint64_t rest = lit >> i;
+        const bool on = rest & 1;
+        unsigned n = static_cast<unsigned>(on ? std::countr_one(rest) : std::countr_zero(rest));
+        if (n > w - i) n = w - i;
+        put_run(y, int64_t{x} + i, int64_t{x} + i + n - 1, on);
+        i += n;
+    }
 }
 
 void LCD_DrawStop() { frame_changed(); }
@@ -271,14 +307,27 @@ void LCD_DrawMappedStart(int x0, int y0, int x1, int y1, int dir) {
 
 void LCD_DrawMappedPixel(unsigned color) {
     const int x = st.map_x, y = st.map_y;
-    if (st.window && color && x >= 0 && y >= 0 && x < LCD_CANVAS && y < LCD_CANVAS) {
-        const int c = x % LCD_GLYPH_W, r = y % LCD_GLYPH_H;
-        uint8_t* glyph = st.font_map[(y / LCD_GLYPH_H) * MAP_GLYPHS_ACROSS + x / LCD_GLYPH_W];
-        glyph[3 * (r / 2) + c / 4] |= static_cast<uint8_t>(1u << (4 * (r % 2) + 3 - c % 4));
-    }
+    if (st.window && color && x >= 0 && y >= 0 && x < LCD_CANVAS && y < LCD_CANVAS) set_canvas_pixel(x, y);
     if (++st.map_x > st.map_x_end) {
         st.map_x = st.map_x_start;
         st.map_y += st.map_dir;
+    }
+}
+
+void LCD_DrawMappedSpan(int x, int y, int w, unsigned color) {
+    if (w <= 0) return;
+    if (st.window && color && y >= 0 && y < LCD_CANVAS) {
+        const int64_t end = std::min<int64_t>(int64_t{x} + w, LCD_CANVAS);
+        for (int c = x < 0 ? 0 : x; c < end; c++) set_canvas_pixel(c, y);
+    }
+    // Where the last of the w single-pixel calls would leave the cursor.
+    const int64_t next = int64_t{x} + w;
+    st.map_y = y;
+    if (next > st.map_x_end) {
+        st.map_x = st.map_x_start;
+        st.map_y += st.map_dir;
+    } else {
+        st.map_x = static_cast<int>(next);
     }
 }
 
