@@ -211,7 +211,6 @@ uint16_t callback() {
 
 constexpr Nrf24ToyDesc desc = {
     .packet_len = PACKET_SIZE,
-    .packets_per_hop = 1,
     .bind_packets = BIND_CALLS,
     .start_counter = BIND_CALLS,
     .bind_msec = 4,
@@ -220,11 +219,7 @@ constexpr Nrf24ToyDesc desc = {
     .retry_delay = PERIOD,
     .period = PERIOD,
     .chip_setup = chip_setup,
-    .chip_second = nullptr,
     .build = build,
-    .data_tick = nullptr,
-    .bind_done = nullptr,
-    .write = nullptr,
     .framing = Nrf24Framing::Xn297,
     .clear_status = true,
     .waits_for_chip = false,

@@ -73,20 +73,12 @@ void bind_done() { XN297_SetTXAddr(identity->address, 5); }
 
 constexpr Nrf24ToyDesc desc = {
     .packet_len = PACKET_SIZE,
-    .packets_per_hop = 1,
     .bind_packets = 20,
-    .start_counter = 0,
-    .bind_msec = 0,  // no binding indication
     .first_delay = 500,
-    .step_delay = 0,
-    .retry_delay = 0,
     .period = 6100,
     .chip_setup = chip_setup,
-    .chip_second = nullptr,
     .build = build,
-    .data_tick = nullptr,
     .bind_done = bind_done,
-    .write = nullptr,
     .framing = Nrf24Framing::Xn297,
     .configure = 0x0E,
     .clear_status = true,

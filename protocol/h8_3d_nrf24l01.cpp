@@ -175,7 +175,6 @@ uint8_t tune(bool bind) {
 
 constexpr Nrf24ToyDesc base_desc = {
     .packet_len = PACKET_SIZE,
-    .packets_per_hop = 1,
     .bind_packets = BIND_PACKETS,
     .start_counter = BIND_PACKETS,
     .bind_msec = 18,
@@ -184,11 +183,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .retry_delay = 1800,
     .period = 1800,
     .chip_setup = chip_setup,
-    .chip_second = nullptr,
     .build = build,
-    .data_tick = nullptr,
-    .bind_done = nullptr,
-    .write = nullptr,
     .framing = Nrf24Framing::Xn297,
     .configure = 0x0E,
     .clear_status = true,

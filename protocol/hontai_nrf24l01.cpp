@@ -170,7 +170,6 @@ void prepare_plain() { NRF24L01_SetTxRxMode(MODE_TX); }
 
 constexpr Nrf24ToyDesc base_desc = {
     .packet_len = DATA_LEN,
-    .packets_per_hop = 1,
     .bind_packets = BIND_PACKETS,
     .start_counter = BIND_PACKETS,
     .bind_msec = BIND_PACKETS * PACKET_PERIOD / 1000u,
@@ -179,11 +178,8 @@ constexpr Nrf24ToyDesc base_desc = {
     .retry_delay = PACKET_PERIOD,
     .period = PACKET_PERIOD,
     .chip_setup = ht_init,
-    .chip_second = nullptr,
     .build = build,
-    .data_tick = nullptr,
     .bind_done = ht_init2,
-    .write = nullptr,
     .framing = Nrf24Framing::Xn297,
     .configure = 0x0E,
     .clear_status = true,

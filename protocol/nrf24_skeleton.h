@@ -66,26 +66,26 @@ constexpr int16_t NRF24_BIND_HOPS = -1;
 constexpr int16_t NRF24_BIND_KEEPS_CHANNEL = -2;
 
 struct Nrf24ToyDesc {
-    uint8_t packet_len;       // bytes handed to the chip, at most NRF24_MAX_PACKET
-    uint8_t packets_per_hop;  // packets sent on each hop channel (at least 1)
-    uint16_t bind_packets;    // counter at the start of binding
-    uint16_t start_counter;   // counter when starting without binding
-    uint32_t bind_msec;       // binding indication while binding
-    uint32_t first_delay;     // start -> first call
-    uint16_t step_delay;      // after the chip's second step
-    uint16_t retry_delay;     // while the chip still holds a packet
-    uint16_t period;          // between packets
-    void (*chip_setup)();     // at start, before the timer runs
-    void (*chip_second)();    // extra work of the second step (may be null)
+    uint8_t packet_len = 0;       // bytes handed to the chip, at most NRF24_MAX_PACKET
+    uint8_t packets_per_hop = 1;  // packets sent on each hop channel (at least 1)
+    uint16_t bind_packets = 0;    // counter at the start of binding
+    uint16_t start_counter = 0;   // counter when starting without binding
+    uint32_t bind_msec = 0;       // binding indication while binding
+    uint32_t first_delay = 0;     // start -> first call
+    uint16_t step_delay = 0;      // after the chip's second step
+    uint16_t retry_delay = 0;     // while the chip still holds a packet
+    uint16_t period = 0;          // between packets
+    void (*chip_setup)() = nullptr;   // at start, before the timer runs
+    void (*chip_second)() = nullptr;  // extra work of the second step
     // Fills the packet (packet_len bytes) as a bind or a data packet.
-    void (*build)(uint8_t* packet, bool bind);
+    void (*build)(uint8_t* packet, bool bind) = nullptr;
     // Once per data-phase call, before the wait for the chip (may be null).
-    void (*data_tick)();
+    void (*data_tick)() = nullptr;
     // When the last bind packet has gone (may be null).
-    void (*bind_done)();
+    void (*bind_done)() = nullptr;
     // Hands the packet to the chip when framing is Custom (or, for older
     // descriptions, whenever it is set).
-    void (*write)(const uint8_t* packet, uint8_t len);
+    void (*write)(const uint8_t* packet, uint8_t len) = nullptr;
 
     // The send path, in this order: configure the framing (when configure >=
     // 0: XN297_Configure / HS6200_Configure / CONFIG for plain), tune the

@@ -190,7 +190,6 @@ constexpr Nrf24ToyDesc desc = {
     .build = build,
     .data_tick = data_tick,
     .bind_done = bind_done,
-    .write = nullptr,
 };
 
 void initialize(bool bind) {
