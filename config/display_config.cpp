@@ -8,8 +8,6 @@
 #include "config/ini.h"
 #include "config/ini_values.h"
 
-DisplayConfig Display;
-
 const char* const LABEL_DESC_NAMES[NUM_LABEL_DESCS] = {
     "default",     "modelname",  "title",     "bigbox",       "smallbox", "battery",   "batt_alarm",
     "tiny",        "micro",      "bold",      "narrow",       "small",    "bigboxneg", "smallboxneg",

@@ -9,8 +9,6 @@
 #include "config/ini_values.h"
 #include "core/strings.h"
 
-const char* const MODULE_NAME[TX_MODULE_LAST] = {"CYRF6936", "A7105", "CC2500", "NRF24l01", "MultiMod"};
-
 namespace {
 
 constexpr char HARDWARE_FILE[] = "hardware.ini";

@@ -1,14 +1,9 @@
 // Start-up, the cooperative event loop and the shutdown path.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-// Bit 0: the mixer has just recomputed the channels (every 5 ms).
-// Bit 1: the 100 ms work is due. Set by the clock tick, cleared by the loop.
-extern std::atomic<uint8_t> priority_ready;
-
-constexpr uint32_t BUT_ENTER_MASK = 0x10000;  // button 17 in the ScanButtons mask
+#include "core/target.h"
 
 // The firmware's main: never returns (the process ends in PWR_Shutdown).
 [[noreturn]] void firmware_main();

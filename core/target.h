@@ -4,6 +4,7 @@
 // for the scripted runner and the tests).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -17,6 +18,9 @@ enum {
     MEDIUM_PRIORITY_MSEC = 5,
     LOW_PRIORITY_MSEC = 100,
 };
+// Bit 0: the mixer has just recomputed the channels (every 5 ms).
+// Bit 1: the 100 ms work is due. Set by the clock tick, cleared by the loop.
+extern std::atomic<uint8_t> priority_ready;
 
 void CLOCK_Init();
 uint32_t CLOCK_getms();
@@ -55,6 +59,7 @@ uint32_t ReadFlashID();
 
 // ---- buttons and inputs -------------------------------------------------------
 uint32_t ScanButtons();
+constexpr uint32_t BUT_ENTER_MASK = 0x10000;  // button 17 in the ScanButtons mask
 void CHAN_Init();
 int32_t CHAN_ReadInput(int channel);
 int32_t CHAN_ReadRawInput(int channel);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "config/hardware.h"
+#include "core/tx_modules.h"
 #include "model/records.h"
 
 // ---- the command set --------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "config/file_report.h"
 #include "config/file_save.h"
+#include "config/hardware.h"
 #include "config/ini.h"
 #include "config/language.h"
 #include "config/model_config.h"

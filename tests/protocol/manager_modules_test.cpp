@@ -1,4 +1,5 @@
 // Fitted modules, the module check at start-up and the chip-select hooks.
+#include "core/target.h"
 #include "emulator/common/spi_bus.h"
 #include "model/telemetry.h"
 #include "pages/pages.h"

@@ -1,0 +1,3 @@
+#include "core/theme.h"
+
+DisplayConfig Display;
