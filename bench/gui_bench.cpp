@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "emulator/common/display.h"
 #include "gui/gui.h"
 #include "gui/lcd.h"

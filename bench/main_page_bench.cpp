@@ -8,12 +8,12 @@
 
 #include "config/display_config.h"
 #include "core/buttons.h"
+#include "core/records.h"
 #include "emulator/common/display.h"
 #include "emulator/headless/headless.h"
 #include "gui/gui.h"
 #include "gui/lcd.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "pages/pages.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "model/mixer.h"
-#include "model/records.h"
 
 namespace {
 

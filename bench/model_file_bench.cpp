@@ -9,8 +9,8 @@
 
 #include "config/hardware.h"
 #include "config/model_config.h"
+#include "core/records.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 

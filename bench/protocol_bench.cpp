@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/spi_bus.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
 #include "protocol/devo_cyrf6936.h"
 #include "protocol/protocol.h"
 #include "protocol/xn297.h"

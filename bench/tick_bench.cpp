@@ -2,10 +2,10 @@
 // the 100 ms flag armed as the firmware arms them.
 #include <benchmark/benchmark.h>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
 
 static void BM_Tick(benchmark::State& state) {
     HEADLESS_Reset(0);

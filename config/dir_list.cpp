@@ -1,6 +1,6 @@
 #include "config/dir_list.h"
 
-#include "core/target.h"
+#include "hal/filesystem.h"
 
 namespace {
 // Counts matching entries up to `n` (all when n is 0); `name` ends as the last one read.

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "config/ini.h"
 #include "config/ini_values.h"
+#include "core/ini.h"
 
 const char* const LABEL_DESC_NAMES[NUM_LABEL_DESCS] = {
     "default",     "modelname",  "title",     "bigbox",       "smallbox", "battery",   "batt_alarm",

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/target.h"
 #include "core/tfp_format.h"
+#include "hal/filesystem.h"
 
 namespace {
 char last[160];

@@ -5,7 +5,7 @@
 
 #include "config/file_report.h"
 #include "core/strings.h"
-#include "core/target.h"
+#include "hal/filesystem.h"
 
 namespace {
 // Short enough for the 8.3 names of the flash file system.

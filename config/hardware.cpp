@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/ini.h"
 #include "config/ini_values.h"
+#include "core/ini.h"
 #include "core/strings.h"
 
 namespace {

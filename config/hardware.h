@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/records.h"
 #include "core/tx_modules.h"
-#include "model/records.h"
 
 // The defaults: CYRF6936 on B12 with an amplifier, nothing else.
 void MCU_InitModules();

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "config/dir_list.h"
-#include "config/tr_state.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "core/target.h"
 #include "core/tfp_format.h"
-#include "model/records.h"
+#include "core/tr_state.h"
+#include "hal/filesystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // ---- loading and saving --------------------------------------------------------
 // Loads model n over the model defaults (a missing file leaves them, with the

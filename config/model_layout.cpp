@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "config/model_names.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "model/timer.h"

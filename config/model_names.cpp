@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/sources.h"
 
 namespace model_file {

@@ -3,13 +3,13 @@
 
 #include <cstring>
 
-#include "config/ini.h"
 #include "config/ini_values.h"
 #include "config/model_config.h"
 #include "config/model_file.h"
 #include "config/model_layout.h"
 #include "config/model_names.h"
-#include "core/target.h"
+#include "core/ini.h"
+#include "hal/clock.h"
 #include "model/curves.h"
 #include "model/datalog.h"
 #include "model/mixer.h"

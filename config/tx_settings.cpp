@@ -8,12 +8,12 @@
 #include "config/file_report.h"
 #include "config/file_save.h"
 #include "config/hardware.h"
-#include "config/ini.h"
 #include "config/ini_values.h"
-#include "config/language.h"
 #include "core/crc.h"
+#include "core/ini.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
-#include "model/records.h"
+#include "core/translate.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "core/buttons.h"
 
-#include "core/power.h"
-#include "core/target.h"
+#include "app/power.h"
+#include "hal/clock.h"
+#include "hal/inputs.h"
 
 namespace {
 constexpr uint32_t LONGPRESS_FIRST_MS = 500;

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "config/ini.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/ini.h"
+#include "core/records.h"
+#include "hal/sound.h"
 
 namespace {
 constexpr const char* SOUND_FILE = "media/sound.ini";

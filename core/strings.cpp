@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/target.h"
+#include "hal/filesystem.h"
 
 char tempstring[TEMPSTRING_SIZE];
 

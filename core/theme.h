@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gui/label_desc.h"
+#include "core/label_desc.h"
 
 constexpr int NUM_LABEL_DESCS = 21;
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "config/ini.h"
-#include "core/target.h"
+#include "core/ini.h"
+#include "hal/clock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "config/tr_state.h"
+#include "core/tr_state.h"
 
 constexpr int MAX_TRANSLATIONS = 429;
 constexpr size_t TRANSLATION_POOL = 8192;  // translated texts, terminators included

@@ -1,7 +1,10 @@
 #include "core/usb_wait.h"
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
+#include "hal/clock.h"
+#include "hal/inputs.h"
+#include "hal/peripherals.h"
+#include "hal/power.h"
 
 void USB_Connect() {
     USB_Enable(0, 1);

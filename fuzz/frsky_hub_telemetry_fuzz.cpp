@@ -5,8 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include "core/records.h"
 #include "fuzz/telemetry_check.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 #include "protocol/frsky_hub_telemetry.h"
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "config/hardware.h"
+#include "core/records.h"
 #include "fuzz/fuzz_root.h"
-#include "model/records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_root();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/ini.h"
+#include "core/ini.h"
 
 namespace {
 

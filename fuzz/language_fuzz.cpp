@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "config/language.h"
+#include "core/records.h"
 #include "fuzz/fuzz_root.h"
-#include "model/records.h"
 
 void CLOCK_ResetWatchdog() {}
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "config/ini.h"
 #include "config/model_config.h"
 #include "config/model_file.h"
+#include "core/ini.h"
 #include "fuzz/fuzz_root.h"
 #include "gui/gui.h"
 #include "gui/textsel.h"

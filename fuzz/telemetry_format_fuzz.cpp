@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 
 // Translation is not under test here.

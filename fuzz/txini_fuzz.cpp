@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "config/tx_settings.h"
+#include "core/records.h"
 #include "fuzz/fuzz_root.h"
-#include "model/records.h"
 
 void CLOCK_ResetWatchdog() {}
 

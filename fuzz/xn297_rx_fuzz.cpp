@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/xn297.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Bar graphs: a bar between min and max, or a trim track of characters.
 #include "gui/bargraph.h"
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "gui/cell_glyphs.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"

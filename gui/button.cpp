@@ -1,7 +1,7 @@
 // Buttons: pressed by Enter, acting on its release.
 #include "gui/button.h"
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

@@ -2,7 +2,7 @@
 // stores its first 12 x 18 pixels as character n when it is closed).
 #include "gui/cell_glyphs.h"
 
-#include "gui/lcd.h"
+#include "hal/display.h"
 
 namespace {
 constexpr unsigned FULL = CELL_GLYPH_FIRST;                        // 224

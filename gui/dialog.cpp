@@ -1,8 +1,8 @@
 // Dialogs: modal boxes with a message and "Ok" / "Cancel".
 #include "gui/dialog.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

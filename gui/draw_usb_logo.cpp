@@ -1,5 +1,5 @@
 // The USB screen: the product name centred on the display.
-#include "config/language.h"
+#include "core/translate.h"
 #include "gui/lcd.h"
 
 void LCD_DrawUSBLogo(int lcd_width, int lcd_height) {

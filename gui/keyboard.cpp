@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "config/display_config.h"
 #include "core/music.h"
+#include "core/theme.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

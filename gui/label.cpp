@@ -1,7 +1,7 @@
 // Labels and the text drawing shared by every text widget.
 #include "gui/label.h"
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

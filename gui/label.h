@@ -3,8 +3,8 @@
 // keyboard keys share.
 #pragma once
 
+#include "core/label_desc.h"
 #include "gui/gui_object.h"
-#include "gui/label_desc.h"
 
 // The text to show; `data` is the widget's callback data.
 using GuiStrCallback = const char* (*)(GuiObject* obj, const void* data);

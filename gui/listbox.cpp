@@ -2,7 +2,7 @@
 // entry moved by its own button handler.
 #include "gui/listbox.h"
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

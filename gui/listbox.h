@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/buttons.h"
+#include "core/label_desc.h"
 #include "gui/gui_object.h"
-#include "gui/label_desc.h"
 #include "gui/scrollbar.h"
 
 using GuiListboxStrCallback = const char* (*)(uint8_t idx, void* data);

@@ -1,8 +1,8 @@
 // Rectangles: a filled or outlined box, with an optional draw callback.
 #pragma once
 
+#include "core/label_desc.h"
 #include "gui/gui_object.h"
-#include "gui/label_desc.h"
 
 using GuiRectCallback = void (*)(GuiObject* obj, const void* data);
 

@@ -4,7 +4,7 @@
 #include "gui/cell_glyphs.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
-#include "gui/lcd.h"
+#include "hal/display.h"
 
 GuiObject* GUI_CreateScrollbar(GuiScrollbar* obj, uint16_t x, uint16_t y, uint16_t height, uint8_t num_items,
                                GuiObject* parent, GuiScrollbarCallback press_cb, void* data) {

@@ -2,8 +2,8 @@
 // on every repeat of a held button) and that Enter may activate.
 #pragma once
 
+#include "core/label_desc.h"
 #include "gui/gui_object.h"
-#include "gui/label_desc.h"
 
 // direction: 0 only asks for the text; -1 / +1 one step; -2 / +2 one big step.
 using GuiSelectValueCallback = const char* (*)(GuiObject* obj, int dir, void* data);

@@ -1,7 +1,7 @@
 // XY graphs, drawn into canvas 1: grid, axes, the curve and its points.
 #include "gui/xygraph.h"
 
-#include "config/display_config.h"
+#include "core/theme.h"
 #include "gui/gui.h"
 #include "gui/gui_internal.h"
 #include "gui/lcd.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "config/language.h"
 #include "core/tfp_format.h"
+#include "core/translate.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // The curve's output for input x on the value scale (10000 = 100 %), in the
 // integer arithmetic the curve graphs and the channels share.

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/language.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "core/target.h"
+#include "core/translate.h"
+#include "hal/clock.h"
+#include "hal/filesystem.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "model/timer.h"

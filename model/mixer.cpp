@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/inputs.h"
 #include "model/curves.h"
 #include "model/mixer_internal.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // Limit steps chosen by MIXER_ApplyLimits and MIXER_GetChannel.
 enum : int {

@@ -2,7 +2,7 @@
 // only to the first unused line), limits and templates.
 #include <cstring>
 
-#include "config/language.h"
+#include "core/translate.h"
 #include "model/mixer.h"
 
 namespace {

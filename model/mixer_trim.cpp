@@ -2,7 +2,8 @@
 #include <cstdlib>
 
 #include "core/buttons.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/sound.h"
 #include "model/mixer.h"
 #include "model/mixer_internal.h"
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
-#include "config/language.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "gui/textsel.h"
+#include "hal/inputs.h"
 #include "model/mixer.h"
-#include "model/records.h"
 
 namespace {
 

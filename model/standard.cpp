@@ -2,9 +2,9 @@
 // position on each standard channel.
 #include "model/standard.h"
 
-#include "config/language.h"
+#include "core/records.h"
+#include "core/translate.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/standard_map.h"
 #include "model/timer.h"

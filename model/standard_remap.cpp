@@ -1,8 +1,8 @@
 // Channel order by protocol: channels 1-5 follow the protocol's map.
 #include <cstring>
 
+#include "core/records.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/standard.h"
 #include "model/standard_map.h"
 #include "protocol/protocol.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "config/language.h"
+#include "core/records.h"
 #include "core/strings.h"
 #include "core/tfp_format.h"
-#include "model/records.h"
+#include "core/translate.h"
 
 TelemetryData Telemetry;
 

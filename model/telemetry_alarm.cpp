@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "core/music.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/clock.h"
+#include "hal/sound.h"
 #include "model/telemetry.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

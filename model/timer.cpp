@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
-#include "config/language.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/translate.h"
+#include "hal/clock.h"
+#include "hal/inputs.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "protocol/protocol.h"
 
 namespace {

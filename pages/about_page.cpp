@@ -1,6 +1,6 @@
 // "About Volantrix": where the project lives and the firmware's version.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"

@@ -2,13 +2,15 @@
 
 #include <array>
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "app/main.h"
 #include "core/buttons.h"
-#include "core/main.h"
-#include "core/target.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
+#include "hal/clock.h"
+#include "hal/inputs.h"
+#include "hal/power.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

@@ -2,11 +2,11 @@
 // percent; Right shows the inputs, Left the mixer outputs again.
 #include "pages/chantest_page.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"

@@ -1,12 +1,12 @@
 // "Datalog": the logger's switch, rate and item set, and the space left in
 // the log file.
-#include "config/display_config.h"
-#include "config/language.h"
-#include "core/target.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
+#include "hal/clock.h"
 #include "model/datalog.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "pages/list_screen.h"

@@ -1,9 +1,9 @@
 #include "pages/language_page.h"
 
-#include "config/display_config.h"
 #include "config/language.h"
+#include "core/records.h"
+#include "core/theme.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"

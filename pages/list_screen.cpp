@@ -2,9 +2,9 @@
 
 #include <cstdarg>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/timer.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"

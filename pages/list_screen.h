@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "core/label_desc.h"
 #include "gui/gui.h"
-#include "gui/label_desc.h"
 
 // The list under the page header: (0, 2), 66 x 24.
 constexpr uint16_t LIST_X = 0;

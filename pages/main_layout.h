@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 struct GuiObject;
 

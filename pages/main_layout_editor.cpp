@@ -1,11 +1,11 @@
 // "Main page config": the source of every layout element, deleting
 // elements, the four quick pages, and loading a layout from elsewhere.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/strings.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "model/timer.h"

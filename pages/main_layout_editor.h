@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // One step of an element's source selector (dir 0 only looks). Below "None"
 // lies "Delete" (source 255); true while the source reads "Delete".

@@ -1,13 +1,14 @@
 // The main flying screen: the model name and the elements of the model's
 // layout (value boxes, toggle icons, bar graphs, trim bars, the model icon,
 // battery and transmit power), refreshed every 100 ms when they change.
-#include "config/display_config.h"
 #include "config/model_config.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
 #include "gui/gui.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "model/timer.h"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // Box sources: timers 1-4, telemetry values 5-62, channel slots 63-88.
 bool MAINPAGE_BoxIsTimer(unsigned src);

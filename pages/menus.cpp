@@ -4,11 +4,11 @@
 
 #include <array>
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "pages/page_memory.h"
 #include "pages/page_table.h"
 #include "pages/page_text.h"

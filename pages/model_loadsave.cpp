@@ -2,17 +2,17 @@
 // icon selector), and what choosing an entry does in each mode.
 #include <strings.h>
 
-#include "config/display_config.h"
-#include "config/ini.h"
-#include "config/language.h"
 #include "config/model_config.h"
 #include "config/tx_settings.h"
+#include "core/ini.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "core/target.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
+#include "hal/filesystem.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "pages/model_loadsave.h"
 #include "pages/page_memory.h"
 #include "pages/page_text.h"

@@ -1,15 +1,15 @@
 // "Model setup": load, copy, template and reset; name, icon, type, power,
 // PPM input, video, protocol with its options and binding, fixed ID, number
 // of channels and mixer mode.
-#include "config/display_config.h"
-#include "config/language.h"
 #include "config/model_config.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "core/target.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
+#include "hal/peripherals.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/standard.h"
 #include "pages/model_loadsave.h"
 #include "pages/model_page.h"

@@ -1,7 +1,7 @@
 // The model setup page's sub-screens and the rules behind its rows.
 #pragma once
 
-#include "model/records.h"
+#include "core/records.h"
 
 // Sub-screens shown in place of the model page; Exit returns to it.
 void MODELPAGE_Config();   // swash setup (helicopters)

@@ -1,14 +1,14 @@
 // The model page's sub-screens (swash, protocol options, PPM input, video)
 // and the video setup page. They share one layout: a list of rows, each a
 // label and a selector, shown in place of the model page until Exit.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "core/target.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
+#include "hal/peripherals.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "pages/model_page.h"
 #include "pages/page_memory.h"

@@ -1,13 +1,13 @@
 // Changing pages, the page module's button handler in front of the toolkit's,
 // the page header and the small queries every page uses.
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/buttons.h"
 #include "core/music.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "pages/main_layout.h"
 #include "pages/main_layout_editor.h"
 #include "pages/menus.h"

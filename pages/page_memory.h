@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "core/buttons.h"
+#include "core/label_desc.h"
 #include "gui/gui.h"
-#include "gui/label_desc.h"
 
 inline constexpr size_t GUI_OBJS_SIZE = 3524;
 inline constexpr size_t PAGEMEM_SIZE = 664;

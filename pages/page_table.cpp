@@ -1,6 +1,6 @@
 #include "pages/page_table.h"
 
-#include "config/language.h"
+#include "core/translate.h"
 
 // The titles are also the names under which model files store quick pages:
 // they must not change.

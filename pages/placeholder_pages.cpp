@@ -1,6 +1,6 @@
 // Pages whose screens are not built yet: each shows its title and goes back
 // to the menu with Exit. A page that gets its own screen drops its lines here.
-#include "config/language.h"
+#include "core/translate.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 

@@ -2,11 +2,11 @@
 // runs, restored when it ends or the page is left.
 #include "pages/range_page.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

@@ -1,8 +1,8 @@
 #include "pages/reorder_page.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/buttons.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"

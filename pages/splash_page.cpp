@@ -1,9 +1,9 @@
 // The welcome page shown at start-up, and the empty external-OSD page.
-#include "config/display_config.h"
-#include "config/language.h"
-#include "core/target.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
+#include "hal/clock.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "pages/version.h"

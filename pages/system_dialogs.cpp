@@ -3,14 +3,14 @@
 // At most one exists; its record is the first thing in gui_objs.
 #include <bit>
 
-#include "config/language.h"
 #include "config/model_config.h"
 #include "core/crc.h"
+#include "core/records.h"
 #include "core/strings.h"
 #include "core/tfp_format.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/timer.h"
 #include "pages/page_memory.h"

@@ -2,11 +2,11 @@
 // a comparison and a threshold.
 #include "pages/telemconfig_page.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/music.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/buttons.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "model/telemetry.h"
 #include "pages/list_screen.h"

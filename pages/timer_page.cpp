@@ -1,11 +1,11 @@
 // "Timers": one screen per model timer (type, switch or control source,
 // reset switch, start time of a countdown; total, reset and "Set to" of a
 // permanent timer), and the "Set permanent timer" screen.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/standard.h"
 #include "model/timer.h"

@@ -1,10 +1,10 @@
 // The toggle-icon sub-screen of the layout editor: which icon a toggle
 // element shows in each position of its switch.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
 #include "core/strings.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "pages/main_layout.h"
 #include "pages/main_layout_editor.h"

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/buttons.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"

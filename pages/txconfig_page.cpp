@@ -3,13 +3,13 @@
 // at power-off.
 #include <array>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/music.h"
-#include "core/target.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/gui.h"
-#include "gui/lcd.h"
-#include "model/records.h"
+#include "hal/display.h"
+#include "hal/peripherals.h"
 #include "pages/calibrate_page.h"
 #include "pages/language_page.h"
 #include "pages/list_screen.h"

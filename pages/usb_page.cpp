@@ -1,14 +1,14 @@
 // "USB": shows the file system to a host as a drive until Enter is pressed
 // again, then reloads the model, which the host may have changed.
-#include "config/display_config.h"
-#include "config/language.h"
 #include "config/model_config.h"
 #include "core/buttons.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "core/usb_wait.h"
 #include "gui/gui.h"
-#include "model/records.h"
+#include "hal/peripherals.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 

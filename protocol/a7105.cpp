@@ -1,6 +1,6 @@
 #include "protocol/a7105.h"
 
-#include "core/target.h"
+#include "hal/serial_bus.h"
 
 namespace {
 constexpr uint8_t READ = 0x40;

@@ -1,6 +1,6 @@
 #include "protocol/a7105_calibrate.h"
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/a7105.h"
 
 namespace {

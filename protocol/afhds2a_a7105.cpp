@@ -1,12 +1,13 @@
+#include "protocol/afhds2a_a7105.h"
 #include "protocol/channel_scale.h"
 #include "protocol/proto_desc.h"
-#include "protocol/afhds2a_a7105.h"
 
 #include <array>
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"

@@ -1,6 +1,6 @@
 #include "protocol/afhds2a_telemetry.h"
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 
 namespace {

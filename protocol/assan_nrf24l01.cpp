@@ -8,7 +8,7 @@
 #include <span>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"

@@ -3,7 +3,11 @@
 // packets each, an arming toggle, and signal and battery answers.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"

@@ -5,7 +5,7 @@
 // the arm switch is turned on after the start.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/bitpack.h"
 #include "protocol/bugs3mini_telemetry.h"

@@ -1,6 +1,8 @@
 #include "protocol/cc2500.h"
 
-#include "core/target.h"
+#include "hal/power.h"
+
+#include "hal/serial_bus.h"
 
 namespace {
 constexpr uint8_t READ = 0x80;

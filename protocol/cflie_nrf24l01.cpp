@@ -6,7 +6,7 @@
 // optionally from a log block set up on the receiver first.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/cflie_telemetry.h"
 #include "protocol/channel_scale.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 constexpr int32_t PROTO_Clamp(int64_t v, int64_t lo, int64_t hi) {
     return static_cast<int32_t>(v < lo ? lo : (v > hi ? hi : v));

@@ -3,7 +3,7 @@
 // on a fourth), a bind phase of fixed length on request.
 #include <span>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"
 #include "protocol/proto_desc.h"

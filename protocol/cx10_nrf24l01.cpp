@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24l01.h"

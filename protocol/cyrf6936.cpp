@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 
 namespace {
 constexpr uint8_t WRITE = 0x80;

@@ -1,10 +1,11 @@
-#include "protocol/proto_desc.h"
 #include "protocol/devo_cyrf6936.h"
+#include "protocol/proto_desc.h"
 
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"

@@ -1,11 +1,12 @@
-#include "protocol/proto_desc.h"
 #include "protocol/dsm2_cyrf6936.h"
+#include "protocol/proto_desc.h"
 
 #include <array>
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"

@@ -4,7 +4,9 @@
 // at every start; two packets per hop channel.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/mjxq_packet.h"
 #include "protocol/proto_desc.h"

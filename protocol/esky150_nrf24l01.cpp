@@ -4,7 +4,7 @@
 // (protocol/interface.h).
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_groups.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"

@@ -1,10 +1,11 @@
-#include "protocol/proto_desc.h"
 #include "protocol/flysky_a7105.h"
+#include "protocol/proto_desc.h"
 
 #include <cstring>
 
 #include "core/crc.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"
 #include "protocol/channel_scale.h"

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/crc_reflected.h"
 #include "protocol/frsky_common.h"

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"

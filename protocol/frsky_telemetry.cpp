@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/target.h"
 #include "core/rand.h"
+#include "hal/clock.h"
 #include "protocol/bitpack.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24l01.h"

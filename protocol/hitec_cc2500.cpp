@@ -5,7 +5,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"

@@ -5,7 +5,7 @@
 // channel while packets are acknowledged and moves on when one is not.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24l01.h"

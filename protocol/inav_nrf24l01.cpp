@@ -5,7 +5,9 @@
 // address generated from the fixed ID and kept in two options.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/inav_telemetry.h"

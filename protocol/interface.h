@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/records.h"
 #include "core/tx_modules.h"
-#include "model/records.h"
 
 // ---- the command set --------------------------------------------------------
 // Numeric order is fixed: it is the order every handler is written against.

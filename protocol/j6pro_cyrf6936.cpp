@@ -4,7 +4,9 @@
 // manufacturer id.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"
 #include "protocol/proto_desc.h"

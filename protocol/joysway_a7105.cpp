@@ -3,7 +3,9 @@
 // every 255 packets. No binding.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"
 #include "protocol/channel_scale.h"

@@ -3,7 +3,7 @@
 // four hop channels. Entry point KN_Cmds (protocol/interface.h).
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/serial_bus.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_groups.h"
 #include "protocol/nrf24l01.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/bitpack.h"
 #include "protocol/channel_scale.h"

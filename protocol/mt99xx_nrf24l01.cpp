@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/crc.h"
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"

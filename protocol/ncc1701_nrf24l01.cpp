@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/ncc1701_crypt.h"

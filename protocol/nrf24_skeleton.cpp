@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/xn297.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <span>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "protocol/channel_scale.h"
 #include "protocol/interface.h"
 

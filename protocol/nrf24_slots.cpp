@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 
 namespace {

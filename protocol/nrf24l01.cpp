@@ -1,6 +1,10 @@
 #include "protocol/nrf24l01.h"
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/xn297.h"
 
 namespace {

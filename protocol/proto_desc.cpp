@@ -1,6 +1,8 @@
 #include "protocol/proto_desc.h"
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/nrf24l01.h"
 
 bool PROTO_RuleHolds(ProtoRule r, ProtoOptionIs opt) {

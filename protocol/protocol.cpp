@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "core/music.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/inputs.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "pages/pages.h"

@@ -1,6 +1,6 @@
 // Which transceiver modules are fitted, the module switch and the chip-select
 // hooks the chip drivers call around every transfer.
-#include "core/target.h"
+#include "hal/serial_bus.h"
 #include "protocol/protocol.h"
 
 namespace {

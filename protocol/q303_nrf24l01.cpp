@@ -6,7 +6,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/bitpack.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"

@@ -1,6 +1,6 @@
 #include "protocol/setup_retry.h"
 
-#include "core/target.h"
+#include "hal/clock.h"
 
 namespace {
 ProtoSetup pending;

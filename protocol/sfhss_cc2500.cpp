@@ -7,7 +7,8 @@
 #include <span>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/clock.h"
+#include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"
 #include "protocol/proto_desc.h"

@@ -4,7 +4,9 @@
 // hear one).
 #include <span>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"

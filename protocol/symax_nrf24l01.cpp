@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24l01.h"

@@ -4,8 +4,8 @@
 
 #include "core/crc.h"
 #include "core/rand.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/serial_bus.h"
 
 uint32_t PROTO_TxIdState(uint32_t start, unsigned flags, int rounds) {
     uint32_t s = start;

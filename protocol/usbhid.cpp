@@ -2,7 +2,9 @@
 #include "protocol/proto_desc.h"
 #include "protocol/usbhid.h"
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/peripherals.h"
 #include "protocol/channel_scale.h"
 #include "protocol/protocol.h"
 

@@ -4,7 +4,9 @@
 // beacons between the data packets.
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/serial_bus.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/cyrf6936.h"

@@ -1,9 +1,9 @@
 #include "emulator/common/clock_tick.h"
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
+#include "hal/clock.h"
 
 namespace {
 // The handler runs as an interrupt of the main thread (a signal on the host,

@@ -4,8 +4,8 @@
 #include <atomic>
 #include <strings.h>
 
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/inputs.h"
 
 namespace {
 // Read from the 5 ms mixer run, which interrupts the main thread: atomics keep

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/filesystem.h"
 
 namespace {
 DIR* dir;

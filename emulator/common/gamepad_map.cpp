@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "config/ini.h"
-#include "core/target.h"
+#include "core/ini.h"
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
-#include "model/records.h"
+#include "hal/power.h"
 
 namespace {
 constexpr std::array<const char*, PAD_NUM_AXES> axis_names = {"leftx",  "lefty",       "rightx",

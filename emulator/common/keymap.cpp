@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/target.h"
 #include "emulator/common/emu_inputs.h"
+#include "hal/peripherals.h"
 
 namespace {
 constexpr int NO_KEY = 0;

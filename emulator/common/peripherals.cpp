@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/peripherals.h"
+#include "hal/power.h"
+#include "hal/serial_bus.h"
 
 void PWR_Init() {}
 unsigned PWR_ReadVoltage() { return 10600; }

@@ -1,8 +1,8 @@
 #include "emulator/common/readout_values.h"
 
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
-#include "model/records.h"
+#include "hal/inputs.h"
 
 namespace {
 constexpr int32_t ONE_PERCENT = 100;

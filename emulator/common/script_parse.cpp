@@ -5,10 +5,10 @@
 #include <cstring>
 #include <sstream>
 
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/spi_bus.h"
-#include "model/records.h"
+#include "hal/clock.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/spi_bus.h"
 #include "emulator/common/telemetry_feed.h"
 #include "emulator/common/tick_stats.h"
-#include "model/records.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;

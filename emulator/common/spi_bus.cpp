@@ -3,7 +3,11 @@
 #include <cstring>
 #include <strings.h>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
+#include "hal/serial_bus.h"
 
 namespace {
 constexpr const char* chip_names[SPICHIP_COUNT] = {"CYRF6936", "A7105", "CC2500", "NRF24L01"};

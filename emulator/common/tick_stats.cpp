@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "core/target.h"
+#include "hal/clock.h"
 
 namespace {
 // One bin per microsecond up to 20 ms; longer intervals share the last bin

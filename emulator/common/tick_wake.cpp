@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/tick_stats.h"
+#include "hal/clock.h"
 
 namespace {
 // Written by the foreground only while the timer's handler is kept out, and

@@ -1,12 +1,16 @@
 #include <cstdlib>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/common/tick_wake.h"
 #include "emulator/common/tone.h"
 #include "emulator/headless/headless.h"
+#include "hal/sound.h"
 
 namespace {
 uint32_t now_ms;

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/main.h"
+#include "app/main.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "emulator/headless/script.h"

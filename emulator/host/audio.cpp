@@ -8,10 +8,10 @@
 #include <atomic>
 #include <cstdio>
 
-#include "core/target.h"
 #include "emulator/common/tone.h"
 #include "emulator/host/host_audio.h"
 #include "emulator/host/host_clock.h"
+#include "hal/sound.h"
 
 namespace {
 constexpr unsigned long FRAMES_PER_BUFFER = 64;

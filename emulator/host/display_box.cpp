@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "emulator/common/display.h"
-#include "core/target.h"
+#include "hal/clock.h"
 
 namespace {
 constexpr int W = DISPLAY_IMAGE_WIDTH;

@@ -9,10 +9,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/common/tick_wake.h"
+#include "hal/clock.h"
 
 namespace {
 timer_t tick_timer;

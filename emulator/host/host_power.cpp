@@ -4,7 +4,8 @@
 
 #include <cstdlib>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
@@ -12,6 +13,7 @@
 #include "emulator/host/host_clock.h"
 #include "emulator/host/host_window.h"
 #include "emulator/host/script_driver.h"
+#include "hal/power.h"
 
 int PWR_CheckPowerSwitch() {
     // Called on every event-loop pass: this keeps the window responsive.

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/host/readout_entry.h"
-#include "model/records.h"
+#include "hal/inputs.h"
 #include "model/sources.h"
 
 namespace {

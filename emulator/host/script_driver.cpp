@@ -10,12 +10,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/script_run.h"
 #include "emulator/host/host_clock.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;

@@ -9,9 +9,9 @@
 #include <array>
 #include <string>
 
+#include "core/records.h"
 #include "emulator/common/telemetry_feed.h"
 #include "emulator/host/host_clock.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/main.h"
+#include "app/main.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/host/pad_thread.h"
 #include "emulator/host/script_driver.h"

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/main.h"
 #include "config/file_report.h"
-#include "config/language.h"
-#include "core/main.h"
-#include "core/target.h"
+#include "core/translate.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
@@ -22,6 +21,7 @@
 #include "emulator/host/telemetry_panel.h"
 #include "emulator/host/window_title.h"
 #include "gui/lcd.h"
+#include "hal/power.h"
 
 static_assert(KEY_ESCAPE == FL_Escape && KEY_ENTER == FL_Enter && KEY_KP_ENTER == FL_KP_Enter);
 static_assert(KEY_LEFT == FL_Left && KEY_UP == FL_Up && KEY_RIGHT == FL_Right && KEY_DOWN == FL_Down);

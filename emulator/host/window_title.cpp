@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model/records.h"
+#include "core/records.h"
 
 namespace {
 constexpr const char* PRODUCT = "Volantrix";

@@ -1,6 +1,6 @@
 // The curve editor: the points of one curve, on a copy that "Save" puts back.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/curves.h"
 #include "pages/list_screen.h"
 #include "pages/mixer/mixer_page.h"

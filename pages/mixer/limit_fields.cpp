@@ -1,6 +1,6 @@
 #include "pages/mixer/limit_fields.h"
 
-#include "config/language.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
 #include "pages/list_screen.h"
 

@@ -3,7 +3,7 @@
 // returns the text; *changed (when given) tells whether the value moved.
 #pragma once
 
-#include "model/records.h"
+#include "core/records.h"
 
 // "Normal" / "Reversed": stepping right sets, left clears the reverse bit.
 const char* LIMITFIELD_Reverse(Limit& limit, int dir, bool* changed);

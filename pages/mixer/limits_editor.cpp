@@ -1,8 +1,8 @@
 // The limits editor of one output channel: reverse, fail-safe, safety,
 // end points, scales, sub-trim and speed. Edits reach the model on the next
 // 100 ms pass, so the output can be watched while editing.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/mixer.h"
 #include "model/sources.h"
 #include "pages/list_screen.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/records.h"
+#include "core/records.h"
 
 // The line's curve of x (x negated first for an inverted source), times the
 // scale, plus the offset when `with_offset`, clamped to +-`clamp`.

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/mixer.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/curves.h"
 #include "model/mixer.h"
 #include "model/sources.h"

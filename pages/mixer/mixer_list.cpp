@@ -3,10 +3,10 @@
 // mixer editors open, virtual channels are renamed and channels reordered.
 #include <cstring>
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/strings.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/mixer.h"
 #include "model/sources.h"
 #include "pages/list_screen.h"

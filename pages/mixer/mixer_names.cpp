@@ -1,7 +1,7 @@
 // Channel names of the mixer screens: the protocol's channel order, reversed
 // channels and the heli's swash inputs show in the name.
-#include "config/language.h"
 #include "core/tfp_format.h"
+#include "core/translate.h"
 #include "model/sources.h"
 #include "pages/mixer/mixer_page.h"
 #include "pages/page_memory.h"

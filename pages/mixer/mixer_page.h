@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "core/records.h"
 #include "gui/gui.h"
-#include "model/records.h"
 
 constexpr int MIXPAGE_MAX_LINES = 10;  // lines one slot can be given here
 

@@ -1,8 +1,8 @@
 // The per-channel screens of standard mode: reverse, sub-trim, fail-safe and
 // travel adjust. Each value goes into the channel's limits at once.
-#include "config/language.h"
+#include "core/records.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
-#include "model/records.h"
 #include "pages/list_screen.h"
 #include "pages/mixer/limit_fields.h"
 #include "pages/page_memory.h"

@@ -4,8 +4,8 @@
 // straight line between its user-set neighbours.
 #include <cstdlib>
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
 #include "model/curves.h"
 #include "model/mixer.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
 #include "model/mixer.h"
 #include "model/standard.h"

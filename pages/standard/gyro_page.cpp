@@ -1,7 +1,7 @@
 // "Gyro sense": the gyro gain of each position of the gyro switch, on
 // channel 5 (GEAR) or channel 7 (AUX2).
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
 #include "model/mixer.h"
 #include "model/standard.h"

@@ -1,8 +1,8 @@
 #include "pages/standard/std_common.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/tfp_format.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/sources.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"

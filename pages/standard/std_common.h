@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/records.h"
 #include "gui/gui.h"
-#include "model/records.h"
 
 constexpr int STDMIX_MAX_LINES = 4;  // a flight-mode switch's three lines and the hold line
 

@@ -1,7 +1,7 @@
 #include "pages/standard/std_list.h"
 
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "pages/list_screen.h"
 #include "pages/mixer/mixer_page.h"
 #include "pages/page_memory.h"

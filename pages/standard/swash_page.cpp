@@ -1,9 +1,9 @@
 // "Swash": the swash-plate type and the signed elevator, aileron and pitch
 // mixes (a negative mix is stored as its size with the input's invert bit).
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
-#include "model/records.h"
 #include "pages/list_screen.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"

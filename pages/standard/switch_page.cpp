@@ -1,10 +1,10 @@
 // "Switch assignment": which switch drives the flight modes, throttle hold,
 // gyro gain and the three dual rates. Enter applies all six and rebuilds the
 // standard channels' lines.
-#include "config/display_config.h"
-#include "config/language.h"
 #include "core/music.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "model/sources.h"
 #include "model/standard.h"
 #include "pages/list_screen.h"

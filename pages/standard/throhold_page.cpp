@@ -1,9 +1,9 @@
 // "Throttle hold": the throttle channel's safety switch becomes the hold
 // switch, and its safety value the throttle held.
-#include "config/display_config.h"
-#include "config/language.h"
+#include "core/records.h"
+#include "core/theme.h"
+#include "core/translate.h"
 #include "gui/textsel.h"
-#include "model/records.h"
 #include "model/sources.h"
 #include "model/standard.h"
 #include "pages/list_screen.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "config_fixture.h"
-#include "model/records.h"
+#include "core/records.h"
 
 namespace {
 

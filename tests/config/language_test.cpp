@@ -5,10 +5,10 @@
 #include <map>
 #include <set>
 
-#include "config/tr_state.h"
 #include "config_fixture.h"
+#include "core/records.h"
 #include "core/strings.h"
-#include "model/records.h"
+#include "core/tr_state.h"
 
 namespace {
 

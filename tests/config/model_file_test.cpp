@@ -6,11 +6,11 @@
 #include <functional>
 
 #include "config/hardware.h"
-#include "config/ini.h"
 #include "config/model_config.h"
 #include "config_fixture.h"
+#include "core/ini.h"
+#include "core/records.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 

@@ -6,8 +6,8 @@
 #include "config/hardware.h"
 #include "config/model_config.h"
 #include "config_fixture.h"
+#include "core/records.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/target.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/tone.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/sound.h"
 
 namespace fs = std::filesystem;
 

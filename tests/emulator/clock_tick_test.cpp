@@ -2,11 +2,11 @@
 // protocol timer's contract and the 32-bit wrap.
 #include <gtest/gtest.h>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
+#include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
 
 namespace {
 int proto_calls;

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/gamepad_map.h"
-#include "model/records.h"
 
 namespace padtest {
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/power.h"
+
+#include "hal/inputs.h"
 #include "tests/emulator/gamepad_fixture.h"
 
 namespace {

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/inputs.h"
+
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
-#include "model/records.h"
+#include "hal/peripherals.h"
 
 namespace {
 constexpr uint32_t bit(int b) { return 1u << b; }

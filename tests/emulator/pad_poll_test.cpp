@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/power.h"
+
+#include "hal/inputs.h"
 #include "tests/emulator/gamepad_fixture.h"
 
 namespace {

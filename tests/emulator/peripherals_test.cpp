@@ -9,9 +9,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/target.h"
+#include "hal/power.h"
+
+#include "hal/serial_bus.h"
+
+#include "hal/filesystem.h"
+
+#include "core/records.h"
 #include "emulator/common/spi_bus.h"
-#include "model/records.h"
+#include "hal/peripherals.h"
 
 namespace fs = std::filesystem;
 

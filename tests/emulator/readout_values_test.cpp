@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/inputs.h"
 #include "tests/emulator/gamepad_fixture.h"
 
 namespace {

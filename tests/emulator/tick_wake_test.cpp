@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/common/tick_wake.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
 
 namespace {
 // The virtual clock runs no ticks of its own here (its CLOCK_Init is never

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "config/display_config.h"
 #include "core/buttons.h"
+#include "core/theme.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "gui/gui.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "model/mixer.h"
-#include "model/records.h"
 
 inline void apply_model_defaults() {
     std::memset(&Model, 0, sizeof(Model));

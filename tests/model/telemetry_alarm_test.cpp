@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/hardware.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 
 namespace {

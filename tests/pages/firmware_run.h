@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/main.h"
 #include "config/model_config.h"
 #include "config/tx_settings.h"
 #include "core/buttons.h"
-#include "core/main.h"
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"

@@ -2,8 +2,8 @@
 // toggle-icon sub-screen and loading a layout, driven by the buttons.
 #include <cstring>
 
+#include "core/records.h"
 #include "firmware_run.h"
-#include "model/records.h"
 #include "pages/main_layout.h"
 #include "pages/main_layout_editor.h"
 #include "pages/pages.h"

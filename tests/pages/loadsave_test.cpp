@@ -5,9 +5,9 @@
 #include <cstring>
 #include <sys/resource.h>
 
+#include "core/records.h"
 #include "firmware_run.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "pages/model_loadsave.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

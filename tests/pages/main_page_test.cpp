@@ -2,10 +2,10 @@
 // and layouts whose sources lie outside what the elements can show.
 #include <cstring>
 
+#include "core/records.h"
 #include "emulator/common/display.h"
 #include "firmware_run.h"
 #include "gui/lcd.h"
-#include "model/records.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
 #include "pages/main_page.h"

@@ -1,7 +1,7 @@
 // The channel limits editor in this process: edits reach the model and the
 // output on the next 100 ms pass, Revert brings the limit back, and Exit
 // never loses an edit.
-#include "core/target.h"
+#include "hal/clock.h"
 #include "mixer_test_support.h"
 #include "model/mixer.h"
 #include "pages/mixer/mixer_page.h"

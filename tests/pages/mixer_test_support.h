@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/model_config.h"
+#include "core/records.h"
 #include "firmware_run.h"
 #include "gui/gui_internal.h"
-#include "model/records.h"
 
 namespace pagetest {
 

@@ -2,8 +2,8 @@
 // type, protocol, PPM input and mixer-mode rules, and the sub-screens.
 #include <cstring>
 
+#include "core/records.h"
 #include "firmware_run.h"
-#include "model/records.h"
 #include "pages/model_page.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

@@ -1,7 +1,7 @@
 // The stepping rules of the trim and telemetry alarm screens.
 #include <gtest/gtest.h>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 #include "pages/telemconfig_page.h"
 #include "pages/trim_page.h"

@@ -2,10 +2,10 @@
 // the binding box, warnings, the module list and the two confirmations.
 #include <cstring>
 
+#include "core/records.h"
 #include "emulator/common/spi_bus.h"
 #include "firmware_run.h"
 #include "model/mixer.h"
-#include "model/records.h"
 #include "model/timer.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "core/rand.h"
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "protocol/assan_nrf24l01.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"

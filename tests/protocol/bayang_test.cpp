@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/rand.h"
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/bayang_telemetry.h"
 #include "protocol/nrf24l01.h"

@@ -3,8 +3,8 @@
 // arming, hopping and the telemetry decoder.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/bugs3mini_telemetry.h"
 #include "protocol/interface.h"

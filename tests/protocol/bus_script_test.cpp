@@ -5,8 +5,12 @@
 
 #include <vector>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
 #include "emulator/common/spi_bus.h"
+#include "hal/serial_bus.h"
 
 namespace {
 

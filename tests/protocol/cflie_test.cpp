@@ -4,8 +4,10 @@
 // telemetry of both modes.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/cflie_telemetry.h"
 #include "protocol/interface.h"

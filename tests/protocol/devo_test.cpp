@@ -5,8 +5,12 @@
 
 #include <cstring>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
+#include "hal/power.h"
+
 #include "emulator/common/clock_tick.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/cyrf6936.h"
 #include "protocol/devo_cyrf6936.h"

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <set>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "hal/power.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "protocol/cyrf6936.h"

@@ -3,8 +3,8 @@
 // four-channel list), the fine tuning and the timing.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/xn297_expect.h"

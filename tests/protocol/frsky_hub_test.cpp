@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "model/records.h"
+#include "core/records.h"
 #include "model/telemetry.h"
 #include "protocol/frsky_hub_telemetry.h"
 

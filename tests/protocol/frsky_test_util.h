@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/power.h"
+#include "hal/serial_bus.h"
 #include "tests/protocol/harness.h"
 
 // Start 0x7649ECA9, the 12 serial-number bytes, the four bytes of the fixed

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 #include "protocol/xn297.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "core/rand.h"
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "protocol/hitec_telemetry.h"
 #include "protocol/protocol.h"

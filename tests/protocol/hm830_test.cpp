@@ -3,8 +3,10 @@
 // the data phase and the packet check.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
+#include "hal/power.h"
 #include "protocol/interface.h"
 #include "protocol/nrf24l01.h"
 #include "tests/protocol/harness.h"

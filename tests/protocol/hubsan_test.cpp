@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "model/telemetry.h"
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/spi_bus.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
+#include "model/telemetry.h"
 #include "protocol/a7105.h"
 #include "protocol/hubsan_telemetry.h"
 #include "protocol/proto_desc.h"

@@ -3,8 +3,10 @@
 // data packets, hopping, link quality and the telemetry frames.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/inav_telemetry.h"
 #include "protocol/interface.h"

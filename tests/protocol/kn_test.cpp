@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/serial_bus.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "config/hardware.h"
-#include "core/target.h"
+#include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
 #include "model/telemetry.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"

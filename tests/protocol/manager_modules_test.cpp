@@ -1,6 +1,6 @@
 // Fitted modules, the module check at start-up and the chip-select hooks.
-#include "core/target.h"
 #include "emulator/common/spi_bus.h"
+#include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "pages/pages.h"
 #include "tests/protocol/manager_fixture.h"

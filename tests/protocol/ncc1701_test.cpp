@@ -5,8 +5,10 @@
 
 #include <array>
 
-#include "core/target.h"
+#include "hal/clock.h"
+
 #include "emulator/common/clock_tick.h"
+#include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/interface.h"
 #include "protocol/ncc1701_crypt.h"

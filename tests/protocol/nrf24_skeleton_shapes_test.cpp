@@ -5,8 +5,8 @@
 // carried channels and a phase machine of the protocol's own.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"

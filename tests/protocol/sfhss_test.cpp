@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/rand.h"
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/txid_expect.h"

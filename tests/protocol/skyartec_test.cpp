@@ -3,8 +3,8 @@
 // settings before each, the 12-step cycle and the 10000 bind cycles.
 #include <gtest/gtest.h>
 
-#include "core/target.h"
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 

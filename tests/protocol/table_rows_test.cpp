@@ -9,7 +9,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/target.h"
+#include "hal/clock.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 

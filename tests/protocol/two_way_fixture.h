@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/rand.h"
-#include "model/records.h"
+#include "core/records.h"
 #include "emulator/common/spi_bus.h"
 #include "tests/protocol/harness.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/rand.h"
-#include "core/target.h"
+#include "hal/serial_bus.h"
 
 struct ExpectFeed {
     bool serial = false;        // the 12 serial-number bytes first

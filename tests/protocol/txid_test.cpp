@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/rand.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/serial_bus.h"
 
 namespace {
 uint32_t feed(uint32_t s, const uint8_t* bytes, int n, int rounds) {

@@ -1,5 +1,5 @@
 // The INI reader's line rules, error reporting and the translation switch.
-#include "config/ini.h"
+#include "core/ini.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "config/tr_state.h"
+#include "core/tr_state.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/target.h"
+#include "hal/power.h"
 
 // The firmware's main: never returns (the process ends in PWR_Shutdown).
 [[noreturn]] void firmware_main();

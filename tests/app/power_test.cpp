@@ -1,5 +1,5 @@
 // Battery watch and backlight dimmer on the virtual clock.
-#include "core/power.h"
+#include "app/power.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/records.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
 
 namespace {
 

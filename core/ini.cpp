@@ -1,12 +1,12 @@
-#include "config/ini.h"
+#include "core/ini.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 
-#include "config/tr_state.h"
-#include "core/target.h"
 #include "core/strings.h"
+#include "core/tr_state.h"
+#include "hal/filesystem.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "core/power.h"
+#include "app/power.h"
 
 #include "config/model_config.h"
 #include "config/tx_settings.h"
-#include "core/target.h"
-#include "model/records.h"
+#include "core/records.h"
+#include "hal/clock.h"
+#include "hal/peripherals.h"
+#include "hal/power.h"
 #include "pages/pages.h"
 
 namespace {

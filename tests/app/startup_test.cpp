@@ -5,12 +5,13 @@
 #include <csetjmp>
 #include <filesystem>
 
-#include "core/main.h"
-#include "core/target.h"
+#include "app/main.h"
+#include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
-#include "model/records.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "tests/support/headless_run.h"
 
 namespace {

@@ -1,3 +1,0 @@
-#include "config/tr_state.h"
-
-uint8_t tr_enabled = 1;
