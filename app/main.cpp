@@ -1,6 +1,8 @@
 #include "app/main.h"
 
+#include "app/hooks.h"
 #include "app/power.h"
+#include "app/usb_mode.h"
 #include "config/display_config.h"
 #include "config/language.h"
 #include "config/model_config.h"
@@ -26,7 +28,6 @@
 #include "pages/pages.h"
 #include "protocol/protocol.h"
 
-std::atomic<uint8_t> priority_ready;
 
 namespace {
 uint8_t video_enable;
@@ -40,6 +41,7 @@ void MAIN_Init() {
 }
 
 void Init() {
+    APP_BindHooks();
     PWR_Init();
     CLOCK_Init();
     UART_Initialize();

@@ -10,7 +10,15 @@
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "model/timer.h"
-#include "pages/pages.h"
+
+namespace {
+int no_pages() { return 0; }
+const char* no_name(int) { return ""; }
+constexpr LayoutPages unbound_pages = {no_pages, no_name};
+const LayoutPages* pages = &unbound_pages;
+}  // namespace
+
+void LAYOUT_SetPages(const LayoutPages* p) { pages = p ? p : &unbound_pages; }
 
 namespace model_file {
 
@@ -79,8 +87,8 @@ int read_element(int type, const char* value) {
 int read_quickpage(const char* name, const char* value) {
     const char* digit = name + sizeof(QUICKPAGE) - 1;
     if (digit[0] < '1' || digit[0] > '0' + NUM_QUICKPAGES || digit[1]) return 0;
-    for (int i = 0; i < PAGE_GetNumPages(); i++) {
-        if (map_equal(PAGE_GetName(i), value)) {
+    for (int i = 0; i < pages->count(); i++) {
+        if (map_equal(pages->name(i), value)) {
             Model.layout.quickpage[digit[0] - '1'] = static_cast<uint8_t>(i);
             return 1;
         }
@@ -134,8 +142,8 @@ void write_layout(FILE* fh) {
         }
     }
     for (int i = 0; i < NUM_QUICKPAGES; i++)
-        if (Model.layout.quickpage[i] && Model.layout.quickpage[i] < PAGE_GetNumPages())
-            tfp_fprintf(fh, "%s%d=%s\n", QUICKPAGE, i + 1, PAGE_GetName(Model.layout.quickpage[i]));
+        if (Model.layout.quickpage[i] && Model.layout.quickpage[i] < pages->count())
+            tfp_fprintf(fh, "%s%d=%s\n", QUICKPAGE, i + 1, pages->name(Model.layout.quickpage[i]));
 }
 
 }  // namespace model_file

@@ -4,6 +4,14 @@
 
 #include <cstdio>
 
+// The names of the pages a quick page may open, by page number; app/ binds
+// the page table. Left unbound there are none (quick pages read as 0).
+struct LayoutPages {
+    int (*count)();
+    const char* (*name)(int id);
+};
+void LAYOUT_SetPages(const LayoutPages* pages);  // nullptr: unbound
+
 namespace model_file {
 
 // The layout part of the model handler, for sections starting with "gui-";

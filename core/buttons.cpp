@@ -1,10 +1,11 @@
 #include "core/buttons.h"
 
-#include "app/power.h"
 #include "hal/clock.h"
 #include "hal/inputs.h"
 
 namespace {
+void no_hook() {}
+void (*press_hook)() = no_hook;
 constexpr uint32_t LONGPRESS_FIRST_MS = 500;
 constexpr uint32_t LONGPRESS_REPEAT_MS = 100;
 
@@ -77,6 +78,8 @@ int BUTTON_RegisterCallback(ButtonListener* listener, uint32_t mask, uint8_t fla
     return 1;
 }
 
+void BUTTON_SetPressHook(void (*hook)()) { press_hook = hook ? hook : no_hook; }
+
 void BUTTON_InterruptLongPress() { interrupt_longpress = 1; }
 
 void BUTTON_Handler() {
@@ -87,7 +90,7 @@ void BUTTON_Handler() {
 
     // A button pressed while another is in a long press is not reported.
     if (pressed && !longpress_release) {
-        AUTODIMMER_Check();
+        press_hook();
         last_buttons_pressed = pressed;
         long_press_at = now + LONGPRESS_FIRST_MS;
         longpress_release = 0;

@@ -69,3 +69,6 @@ void BUTTON_UnregisterCallback(ButtonListener* listener);
 void BUTTON_InterruptLongPress();
 // Scans the buttons and dispatches what changed; once per event-loop pass.
 void BUTTON_Handler();
+// Called on every reported press before the listeners (app/ binds the
+// backlight dimmer); nullptr: nothing.
+void BUTTON_SetPressHook(void (*hook)());

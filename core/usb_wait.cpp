@@ -1,17 +1,9 @@
 #include "core/usb_wait.h"
 
-#include "app/main.h"
 #include "hal/clock.h"
 #include "hal/inputs.h"
 #include "hal/peripherals.h"
 #include "hal/power.h"
-
-void USB_Connect() {
-    USB_Enable(0, 1);
-    // PWR_Sleep waits for a window event or 0.1 s: the poll never spins.
-    while (!PWR_CheckPowerSwitch()) PWR_Sleep();
-    PWR_Shutdown();
-}
 
 void wait_press_release(int pressed) {
     for (;;) {

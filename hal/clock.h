@@ -37,3 +37,6 @@ void _usleep(uint32_t usec);
 // Waits until the next tick of the millisecond clock has run (used by the
 // foreground's busy-waits so they neither spin a core nor stop virtual time).
 void CLOCK_WaitForTick();
+// The 5 ms work the tick runs before it sets the MEDIUM_PRIORITY bit (app/
+// binds the mixer); nullptr: none.
+void CLOCK_SetMediumPriorityCallback(void (*cb)());

@@ -8,7 +8,7 @@
 #include "model/sources.h"
 #include "model/standard_map.h"
 #include "model/timer.h"
-#include "protocol/protocol.h"
+#include "model/channel_order.h"
 
 StdChannelMap mapped_std_channels;
 

@@ -5,7 +5,8 @@
 #include "model/mixer.h"
 #include "model/standard.h"
 #include "model/standard_map.h"
-#include "protocol/protocol.h"
+#include "model/channel_order.h"
+#include "model/model_hooks.h"
 
 namespace {
 
@@ -31,8 +32,7 @@ void move_ref(T& ref, int first, const int* to) {
 }  // namespace
 
 const uint8_t* std_current_map() {
-    if (Model.protocol < 0 || Model.protocol >= PROTOCOL_COUNT) return nullptr;
-    return ProtocolChannelMap[static_cast<size_t>(Model.protocol)];
+    return MODEL_Hooks().channel_map(Model.protocol);
 }
 
 void RemapChannelsForProtocol(const uint8_t* from) {

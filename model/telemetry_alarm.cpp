@@ -7,8 +7,7 @@
 #include "hal/clock.h"
 #include "hal/sound.h"
 #include "model/telemetry.h"
-#include "pages/pages.h"
-#include "protocol/protocol.h"
+#include "model/model_hooks.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ int TELEMETRY_HasAlarm(int telem) {
 }
 
 void TELEMETRY_Alarm() {
-    if (PROTOCOL_GetTelemetryState() != 1) return;
+    if (MODEL_Hooks().telemetry_state() != 1) return;
     const uint32_t now = CLOCK_getms();
     if (!armed) {
         armed = true;
@@ -110,14 +109,14 @@ void TELEMETRY_Alarm() {
     }
     if (alarm_state[k] == ALARM_SOUNDING && CLOCK_Reached(now, music_time)) {
         music_time = now + ALARM_TUNE_MS;
-        if (k > 2 && n <= TELEMETRY_Type() + 9) PAGE_ShowTelemetryAlarm();
+        if (k > 2 && n <= TELEMETRY_Type() + 9) MODEL_Hooks().show_telemetry_alarm();
         MUSIC_Play(static_cast<Music>(MUSIC_TELEMALARM1 + k));
         tunes++;
     }
 }
 
 void TELEMETRY_ResetValues() {
-    PROTOCOL_ResetTelemetry();
+    MODEL_Hooks().reset_telemetry();
     SOUND_SetFrequency(3951, Transmitter.volume * 10u);
     SOUND_Start(100, nullptr);
 }

@@ -8,7 +8,7 @@
 #include "hal/clock.h"
 #include "hal/inputs.h"
 #include "model/mixer.h"
-#include "protocol/protocol.h"
+#include "model/model_hooks.h"
 
 namespace {
 
@@ -22,7 +22,9 @@ uint32_t last_time[NUM_TIMERS];
 uint32_t power_timer;
 int32_t power_throttle;
 
-constexpr TimerActions firmware_actions = {MUSIC_Play, PROTOCOL_WaitingForSafe};
+int waiting_for_safe() { return MODEL_Hooks().waiting_for_safe(); }
+
+constexpr TimerActions firmware_actions = {MUSIC_Play, waiting_for_safe};
 const TimerActions* actions = &firmware_actions;
 
 bool is_prop(TimerType t) { return t == TIMER_STOPWATCH_PROP || t == TIMER_COUNTDOWN_PROP; }

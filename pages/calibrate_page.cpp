@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/main.h"
 #include "core/buttons.h"
 #include "core/records.h"
 #include "core/theme.h"

@@ -9,6 +9,7 @@
 
 #include "core/records.h"
 #include "core/tx_modules.h"
+#include "model/channel_order.h"
 
 // ---- the command set --------------------------------------------------------
 // Numeric order is fixed: it is the order every handler is written against.
@@ -123,11 +124,7 @@ enum TxRxMode : int { MODE_OFF = 0, MODE_TX = 1, MODE_RX = 2 };
 extern const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST];
 
 // ---- channel order maps -----------------------------------------------------
-// Input numbers (source numbering) conventionally driving output channels 1-5.
-constexpr int PROTO_MAP_LEN = 5;
-extern const uint8_t EATRG[PROTO_MAP_LEN];
-extern const uint8_t TAERG[PROTO_MAP_LEN];
-extern const uint8_t AETRG[PROTO_MAP_LEN];
+// EATRG, TAERG and AETRG are in model/channel_order.h.
 // Per protocol: one of the maps above, or nullptr (None, PPM, USBHID).
 extern const std::array<const uint8_t*, PROTOCOL_COUNT> ProtocolChannelMap;
 

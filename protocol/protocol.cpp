@@ -12,7 +12,6 @@
 #include "hal/inputs.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"
-#include "pages/pages.h"
 
 namespace {
 
@@ -169,23 +168,34 @@ int PROTOCOL_SticksMoved(int start) {
 
 // ---- dialogs -------------------------------------------------------------------
 
+namespace {
+int no_dialog() { return 0; }
+void no_show() {}
+void no_binding(int) {}
+void no_modules(const char* const*) {}
+constexpr ProtocolDialogs unbound_dialogs = {no_dialog, no_show, no_binding, no_show, no_modules};
+const ProtocolDialogs* dialogs = &unbound_dialogs;
+}  // namespace
+
+void PROTOCOL_SetDialogs(const ProtocolDialogs* d) { dialogs = d ? d : &unbound_dialogs; }
+
 int PROTOCOL_WaitingForSafe() {
     return (proto_state & (STATE_LOADED | STATE_STARTED)) == STATE_LOADED ? 1 : 0;
 }
 
 void PROTOCOL_CheckDialogs() {
     if (proto_state & STATE_MODULE_DIALOG) {
-        if (!PAGE_DialogVisible()) {
+        if (!dialogs->visible()) {
             proto_state &= static_cast<uint8_t>(~STATE_MODULE_DIALOG);
             PROTOCOL_Init(0);
         }
     } else if (PROTOCOL_WaitingForSafe()) {
-        PAGE_ShowSafetyDialog();
+        dialogs->show_safety();
     } else if (PROTOCOL_Binding()) {
-        PAGE_ShowBindingDialog((proto_state & STATE_BIND_DIALOG) ? 1 : 0);
+        dialogs->show_binding((proto_state & STATE_BIND_DIALOG) ? 1 : 0);
         proto_state |= STATE_BIND_DIALOG;
     } else if (proto_state & STATE_BIND_DIALOG) {
-        PAGE_CloseBindingDialog();
+        dialogs->close_binding();
         MUSIC_Play(MUSIC_DONE_BINDING);
         proto_state &= static_cast<uint8_t>(~STATE_BIND_DIALOG);
     }
@@ -238,7 +248,7 @@ void PROTOCOL_InitModules() {
 
     if (missing) {
         proto_state |= STATE_MODULE_DIALOG;
-        PAGE_ShowModuleDialog(missing_modules);
+        dialogs->show_modules(missing_modules);
     } else {
         PROTOCOL_Init(0);
     }

@@ -9,6 +9,17 @@
 // Display names of the 59 protocols, by protocol number.
 extern const std::array<const char*, PROTOCOL_COUNT> ProtocolNames;
 
+// The dialogs the manager raises; app/ binds the pages. Left unbound nothing
+// is shown and no dialog is ever open.
+struct ProtocolDialogs {
+    int (*visible)();  // 1 while a dialog is open
+    void (*show_safety)();
+    void (*show_binding)(int update);
+    void (*close_binding)();
+    void (*show_modules)(const char* const* missing);  // NUM_MODULES names or nullptr
+};
+void PROTOCOL_SetDialogs(const ProtocolDialogs* dialogs);  // nullptr: unbound
+
 // Start-up module check, then start the model's protocol.
 void PROTOCOL_InitModules();
 // Drives the safety, binding and module dialogs; every event-loop pass.

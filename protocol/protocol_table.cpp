@@ -8,9 +8,6 @@
 #include "protocol/protocol.h"
 #include "protocol/proto_desc.h"
 
-const uint8_t EATRG[PROTO_MAP_LEN] = {2, 1, 3, 4, 16};  // ELE AIL THR RUD GEAR
-const uint8_t TAERG[PROTO_MAP_LEN] = {3, 1, 2, 4, 16};
-const uint8_t AETRG[PROTO_MAP_LEN] = {1, 2, 3, 4, 16};
 
 const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",   "3mW",
                                                       "10mW",  "30mW",  "100mW", "150mW"};

@@ -1,6 +1,5 @@
 #include "emulator/common/clock_tick.h"
 
-#include "app/main.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
 #include "hal/clock.h"
@@ -12,6 +11,7 @@ std::atomic<uint32_t> msec_cbtime[3];
 std::atomic<uint8_t> timer_enable;
 std::atomic<uint16_t (*)()> timer_callback;
 std::atomic<void (*)()> arm_hook;
+std::atomic<void (*)()> medium_cb;
 
 void deadline_armed() {
     if (void (*hook)() = arm_hook.load()) hook();
@@ -19,6 +19,9 @@ void deadline_armed() {
 }  // namespace
 
 std::atomic<uint8_t> stick_reset_pending;
+std::atomic<uint8_t> priority_ready;
+
+void CLOCK_SetMediumPriorityCallback(void (*cb)()) { medium_cb.store(cb); }
 
 void CLOCK_ResetState() {
     for (auto& t : msec_cbtime) t.store(0);
@@ -98,7 +101,7 @@ void ALARMhandler() {
     if ((timer_enable.load() & (1u << MEDIUM_PRIORITY)) &&
         CLOCK_Reached(CLOCK_getms(), msec_cbtime[MEDIUM_PRIORITY].load())) {
         TICKSTATS_MixerSlot(CLOCK_getms() - msec_cbtime[MEDIUM_PRIORITY].load());
-        medium_priority_cb();
+        if (void (*cb)() = medium_cb.load()) cb();
         priority_ready.fetch_or(1u << MEDIUM_PRIORITY);
         msec_cbtime[MEDIUM_PRIORITY].fetch_add(MEDIUM_PRIORITY_MSEC);
     }
