@@ -238,8 +238,7 @@ constexpr Nrf24ToyDesc base_desc = {
 Nrf24ToyDesc desc = base_desc;
 
 void initialize(bool) {
-    const int16_t f = Model.protocol_opts[0];
-    format = static_cast<uint8_t>(f >= 0 && f < FORMAT_COUNT ? f : int{GREEN});
+    format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
     desc = base_desc;
     desc.packet_len = row->packet_size;

@@ -200,8 +200,7 @@ constexpr Nrf24ToyDesc plain_desc = [] {
 }();
 
 void initialize(bool) {
-    const int16_t f = Model.protocol_opts[0];
-    row = &formats[f >= 0 && f < FORMAT_COUNT ? f : int{HONTAI}];
+    row = &formats[PROTO_ListOption(0, FORMAT_COUNT)];
     rf_chan = 0;
     initialize_txid();
     NRF24TOY_Start(row->xn297 ? base_desc : plain_desc, true);

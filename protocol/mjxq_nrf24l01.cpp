@@ -132,8 +132,7 @@ uint8_t rf_chan;
 uint8_t pan_tilt_counter;
 
 MjxqFormat format() {
-    const int16_t f = Model.protocol_opts[0];
-    return (f >= 0 && f < MJXQ_FORMAT_COUNT) ? static_cast<MjxqFormat>(f) : MjxqFormat::WLH08;
+    return static_cast<MjxqFormat>(PROTO_ListOption(0, MJXQ_FORMAT_COUNT));
 }
 const FormatRow& row() { return format_rows[static_cast<int>(format())]; }
 

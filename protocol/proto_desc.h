@@ -66,6 +66,13 @@ struct ProtoDesc {
     void (*halt)() = nullptr;                // extra work of CMD_DEINIT (PPM, USB)
 };
 
+// List option `option` of the model as an index 0..count-1; a value outside
+// the list (a test, a damaged file) reads as the first entry.
+inline int PROTO_ListOption(int option, int count) {
+    const int v = option >= 0 && option < NUM_PROTO_OPTS ? Model.protocol_opts[option] : 0;
+    return v >= 0 && v < count ? v : 0;
+}
+
 // Whether rule `r` holds for the model in use.
 bool PROTO_RuleHolds(ProtoRule r, ProtoOptionIs opt);
 // Stops the timer (unless asked not to) and resets the descriptor's chip:

@@ -49,8 +49,7 @@ uint8_t phase;
 uint8_t calib_counter;
 
 Format format() {
-    const int16_t f = Model.protocol_opts[0];
-    return (f >= V1 && f <= MR100) ? static_cast<Format>(f) : V1;
+    return static_cast<Format>(PROTO_ListOption(0, MR100 + 1));
 }
 const Delays& delays() { return format() == V1 ? delays_v1 : delays_other; }
 uint8_t packet_len() { return format() == V1 ? PACKET_V1 : PACKET_FULL; }
