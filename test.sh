@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh --test
+# No firmware file may include a floor above its own.
+tools/check_floors.sh
 jobs=$(nproc)
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_SANITIZE=ON -DTX_BENCH=ON >/dev/null
 cmake --build build-tests -j"$jobs"
