@@ -190,6 +190,7 @@ void GUI_RemoveHierObjects(GuiObject* obj) {
 
 void GUI_RemoveAllObjects() {
     while (objHEAD) GUI_RemoveObj(objHEAD);
+    LCD_ForgetImages();  // the next page reads its images afresh
     FullRedraw = 2;
 }
 

@@ -1,7 +1,10 @@
 // Binary PBM ("P4") bitmaps drawn into the canvas, and icons made from them.
+#include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "gui/lcd.h"
+#include "hal/filesystem.h"
 
 namespace {
 
@@ -26,9 +29,11 @@ bool read_number(const char*& p, uint16_t* value) {
     return true;
 }
 
+// A file read for drawing: opened as a regular file only, so a FIFO or a
+// device in an icon's place cannot block the screen.
 class File {
 public:
-    explicit File(const char* path) : f_(path ? std::fopen(path, "rb") : nullptr) {}
+    explicit File(const char* path) : f_(path ? FS_OpenRead(path) : nullptr) {}
     ~File() {
         if (f_) std::fclose(f_);
     }
@@ -39,6 +44,78 @@ public:
 private:
     FILE* f_;
 };
+
+// The images of the page on screen, read once: a page redraws its icons on
+// every change, and the main page's toggles share one sheet. Forgotten when
+// the page's objects go (a file changed on disk shows on the next page).
+constexpr int CACHE_SLOTS = 8;
+constexpr int CACHE_ROWS = 256;   // taller images are read from the file each time
+constexpr int CACHE_PATH = 64;    // so are images with longer names
+
+enum class Kind : uint8_t { Missing, Bad, Pixels, Streamed };
+
+struct Image {
+    char path[CACHE_PATH];
+    Kind kind;
+    uint16_t w, h;
+    uint16_t rows;  // whole rows read (a short file stops early)
+    uint32_t fg, bg;
+    uint32_t used;
+    uint8_t bits[CACHE_ROWS * MAX_ROW_BYTES];
+};
+std::array<Image, CACHE_SLOTS> cache;
+uint32_t use_clock;
+
+void load(Image& img, const char* path) {
+    img.kind = Kind::Missing;
+    img.rows = 0;
+    File f(path);
+    if (!f.get()) return;
+    img.kind = Kind::Bad;
+    if (!image_read_header(f.get(), &img.w, &img.h, &img.fg, &img.bg)) return;
+    const int row_bytes = (img.w + 7) / 8;
+    if (row_bytes > MAX_ROW_BYTES) return;
+    if (img.h > CACHE_ROWS) {
+        img.kind = Kind::Streamed;
+        return;
+    }
+    img.kind = Kind::Pixels;
+    if (!row_bytes) return;
+    while (img.rows < img.h &&
+           std::fread(img.bits + img.rows * row_bytes, 1, row_bytes, f.get()) == static_cast<size_t>(row_bytes))
+        img.rows++;
+}
+
+// The cached image of `path`, read now if it is not; null where the name is
+// too long to keep.
+const Image* find(const char* path) {
+    if (!path || std::strlen(path) >= CACHE_PATH) return nullptr;
+    Image* oldest = &cache[0];
+    for (Image& img : cache) {
+        if (img.path[0] && std::strcmp(img.path, path) == 0) {
+            img.used = ++use_clock;
+            return &img;
+        }
+        if (!img.path[0] || (oldest->path[0] && img.used < oldest->used)) oldest = &img;
+    }
+    std::strcpy(oldest->path, path);
+    oldest->used = ++use_clock;
+    load(*oldest, path);
+    return oldest;
+}
+
+void draw_rows(int x, int y, int w, int rows, int xoff, uint16_t img_w, uint32_t fg, uint32_t bg,
+               const uint8_t* (*row_at)(void*, int), void* ctx) {
+    for (int r = 0; r < rows; r++) {
+        const uint8_t* row = row_at(ctx, r);
+        if (!row) return;
+        for (int c = 0; c < w; c++) {
+            const int bit = xoff + c;
+            const bool set = bit < img_w && (row[bit / 8] >> (7 - bit % 8) & 1);
+            LCD_DrawMappedPixelXY(x + c, y + r, set ? fg : bg);
+        }
+    }
+}
 
 }  // namespace
 
@@ -55,13 +132,21 @@ int image_read_header(FILE* file, uint16_t* w, uint16_t* h, uint32_t* fg, uint32
 }
 
 int LCD_ImageDimensions(const char* path, uint16_t* w, uint16_t* h) {
+    if (const Image* img = find(path)) {
+        if (img->kind != Kind::Pixels && img->kind != Kind::Streamed) return 0;
+        *w = img->w;
+        *h = img->h;
+        return 1;
+    }
     File f(path);
     if (!f.get()) return 0;
     uint32_t fg, bg;
     return image_read_header(f.get(), w, h, &fg, &bg);
 }
 
-void LCD_DrawWindowedImageFromFile(int x, int y, const char* path, int w, int h, int xoff, int yoff) {
+namespace {
+// Draws from the file itself: an image the cache does not keep.
+void draw_from_file(int x, int y, const char* path, int w, int h, int xoff, int yoff) {
     File f(path);
     if (!f.get()) {
         if (w > 0 && h > 0) LCD_FillRect(x, y, w, h, 0);
@@ -76,19 +161,54 @@ void LCD_DrawWindowedImageFromFile(int x, int y, const char* path, int w, int h,
     if (h < 0) h = img_h;
     if (xoff < 0) xoff = 0;
     if (yoff < 0) yoff = 0;
-    uint8_t row[MAX_ROW_BYTES];
+    struct Reader {
+        FILE* f;
+        int row_bytes;
+        uint8_t row[MAX_ROW_BYTES];
+        static const uint8_t* next(void* ctx, int) {
+            auto* r = static_cast<Reader*>(ctx);
+            if (!r->row_bytes || std::fread(r->row, 1, r->row_bytes, r->f) != static_cast<size_t>(r->row_bytes))
+                return nullptr;
+            return r->row;
+        }
+    } reader{f.get(), row_bytes, {}};
     for (int r = 0; r < yoff; r++)
-        if (row_bytes && std::fread(row, 1, row_bytes, f.get()) != static_cast<size_t>(row_bytes)) return;
+        if (row_bytes && !Reader::next(&reader, r)) return;
     // Rows past the image's height are not part of it, whatever follows in the file.
     const int rows = img_h - yoff < h ? img_h - yoff : h;
-    for (int r = 0; r < rows; r++) {
-        if (!row_bytes || std::fread(row, 1, row_bytes, f.get()) != static_cast<size_t>(row_bytes)) return;
-        for (int c = 0; c < w; c++) {
-            const int bit = xoff + c;
-            const bool set = bit < img_w && (row[bit / 8] >> (7 - bit % 8) & 1);
-            LCD_DrawMappedPixelXY(x + c, y + r, set ? fg : bg);
-        }
+    draw_rows(x, y, w, rows, xoff, img_w, fg, bg, Reader::next, &reader);
+}
+}  // namespace
+
+void LCD_DrawWindowedImageFromFile(int x, int y, const char* path, int w, int h, int xoff, int yoff) {
+    const Image* img = find(path);
+    if (!img || img->kind == Kind::Streamed) return draw_from_file(x, y, path, w, h, xoff, yoff);
+    if (img->kind == Kind::Missing) {
+        if (w > 0 && h > 0) LCD_FillRect(x, y, w, h, 0);
+        return;
     }
+    if (img->kind != Kind::Pixels) return;
+    const int row_bytes = (img->w + 7) / 8;
+    if (w < 0) w = img->w;
+    if (h < 0) h = img->h;
+    if (xoff < 0) xoff = 0;
+    if (yoff < 0) yoff = 0;
+    if (!row_bytes || yoff > img->rows) return;
+    struct Rows {
+        const Image* img;
+        int row_bytes, first;
+        static const uint8_t* at(void* ctx, int r) {
+            auto* rows = static_cast<Rows*>(ctx);
+            const int n = rows->first + r;
+            return n < rows->img->rows ? rows->img->bits + n * rows->row_bytes : nullptr;
+        }
+    } rows{img, row_bytes, yoff};
+    const int count = img->h - yoff < h ? img->h - yoff : h;
+    draw_rows(x, y, w, count, xoff, img->w, img->fg, img->bg, Rows::at, &rows);
+}
+
+void LCD_ForgetImages() {
+    for (Image& img : cache) img.path[0] = '\0';
 }
 
 void LCD_DrawImageFromFile(int x, int y, const char* path) {

@@ -56,6 +56,8 @@ int LCD_ImageDimensions(const char* path, uint16_t* w, uint16_t* h);
 // w or h below 0: the image's own width or height.
 void LCD_DrawWindowedImageFromFile(int x, int y, const char* path, int w, int h, int xoff, int yoff);
 void LCD_DrawImageFromFile(int x, int y, const char* path);
+// Images are read once and kept until this (called when a page's objects go).
+void LCD_ForgetImages();
 bool LCD_ImageIsTransparent();
 // Defines custom character n + 4 from the w x h (8 x 11) window at (xoff, yoff)
 // of an icon sheet, framed by a one-pixel border.

@@ -1,5 +1,6 @@
 #include "emulator/host/host_clock.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -20,16 +21,12 @@ bool timer_created;
 
 int tick_signal() { return SIGRTMIN; }
 
-// Half a millisecond into the millisecond a deadline names: CLOCK_getms
-// truncates, so a tick there reads that millisecond whatever jitter the
-// host adds (up to half a millisecond either way).
-constexpr long PHASE_NS = 500000;
-
-void on_tick(int) {
-    const int saved = errno;
-    TICKWAKE_Fire();
-    errno = saved;
-}
+// Just past the start of the millisecond a deadline names. An absolute timer
+// never fires early, so every delay the host adds is late; CLOCK_getms
+// truncates, so a tick reads the deadline's millisecond for any delay up to
+// the rest of it (0.9 ms; half a millisecond in, a tenth of the wake-ups a
+// loaded host delays crossed into the next millisecond).
+constexpr long PHASE_NS = 100000;
 
 uint64_t monotonic_ms(const timespec& ts) {
     return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
@@ -39,6 +36,20 @@ uint64_t monotonic_us() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// The monotonic time the timer is armed for, in microseconds, and the
+// millisecond a tick then reads.
+std::atomic<uint64_t> armed_us;
+std::atomic<uint32_t> armed_ms;
+
+void on_tick(int) {
+    const int saved = errno;
+    const uint64_t now = monotonic_us();
+    const uint64_t due = armed_us.load();
+    TICKSTATS_Delivery(now > due ? now - due : 0, CLOCK_getms() != armed_ms.load());
+    TICKWAKE_Fire();
+    errno = saved;
 }
 
 // The absolute monotonic time of millisecond `ms` (a CLOCK_getms value) plus
@@ -54,6 +65,12 @@ timespec wake_time(uint32_t ms) {
 void arm(uint32_t wake_ms) {
     itimerspec its = {};
     its.it_value = wake_time(wake_ms);
+    // A time already past fires at once: the delay counts from now.
+    const uint64_t target = static_cast<uint64_t>(its.it_value.tv_sec) * 1000000u +
+                            static_cast<uint64_t>(its.it_value.tv_nsec) / 1000u;
+    const uint64_t now = monotonic_us();
+    armed_us.store(target > now ? target : now);
+    armed_ms.store(target > now ? wake_ms : static_cast<uint32_t>(now / 1000));
     timer_settime(tick_timer, TIMER_ABSTIME, &its, nullptr);
 }
 

@@ -3,6 +3,8 @@
 // tick every millisecond gives.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/main.h"
@@ -285,5 +287,39 @@ TEST(TickStats, CountsSlotsIntervalsAndLateCallbacks) {
     EXPECT_EQ(s.late, 1u);
     EXPECT_GT(s.early, 3u);
     EXPECT_DOUBLE_EQ(s.p50_ms, 5.0);
+}
+}  // namespace
+
+namespace {
+// The host's delays kept apart from the tick's own: slots behind after a
+// wake-up the host delivered into a later millisecond are the host's, up to
+// the next slot on time.
+TEST(TickStats, SlotsBehindAfterALateDeliveryAreTheHosts) {
+    TICKSTATS_Reset();
+    TICKSTATS_Delivery(40, false);
+    TICKSTATS_MixerSlot(0);
+    TICKSTATS_Delivery(1300, true);  // crossed a millisecond
+    TICKSTATS_MixerSlot(1);
+    TICKSTATS_Delivery(0, false);
+    TICKSTATS_MixerSlot(1);  // caught up after it
+    TICKSTATS_Delivery(20, false);
+    TICKSTATS_MixerSlot(0);
+    TICKSTATS_Delivery(30, false);
+    TICKSTATS_MixerSlot(2);  // behind on its own
+    TickStatsSummary s = TICKSTATS_Summary();
+    EXPECT_EQ(s.behind, 3u);
+    EXPECT_EQ(s.behind_delivery, 2u);
+    EXPECT_EQ(s.deliveries, 5u);
+    EXPECT_EQ(s.deliveries_over_half, 1u);
+    EXPECT_DOUBLE_EQ(s.delivery_max_ms, 1.3);
+    EXPECT_DOUBLE_EQ(s.delivery_p50_ms, 0.03);  // 10 us bins
+
+    // Without deliveries (the virtual clock) the report has no delivery line.
+    TICKSTATS_Reset();
+    char buf[2048] = {};
+    FILE* out = fmemopen(buf, sizeof buf, "w");
+    TICKSTATS_Print(out, "t");
+    fclose(out);
+    EXPECT_EQ(std::string(buf).find("delivery"), std::string::npos);
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "gui/gui.h"
 #include "tests/gui/display_fixture.h"
 
 namespace {
@@ -27,6 +29,7 @@ protected:
         FILE* f = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
+        LCD_ForgetImages();  // as a new page would: the file is read again
         return path;
     }
     // Header result for a file holding `bytes`.
@@ -127,6 +130,43 @@ TEST_F(ImageTest, BadFilesDrawNothingAndDoNotCrash) {
     EXPECT_EQ(Draw(0, 0, Write("cut.pbm", kImage.substr(0, 8 + 3)), -1, -1, 0, 0).size(), 8u);
     // Missing: the box is cleared with colour 0, which leaves the canvas as it is.
     EXPECT_EQ(Draw(0, 0, (dir_ / "missing.pbm").string(), 10, 10, 0, 0), Points{});
+}
+
+TEST_F(ImageTest, ReadOnceUntilThePageGoes) {
+    const std::string path = Write("icon.pbm", kImage);
+    const Points first = Draw(5, 7, path, -1, -1, 0, 0);
+    // Changed on disk while the page stands: the page keeps what it read.
+    std::string inverted = "P4\n10 3\n";
+    for (char c : kImage.substr(8)) inverted += static_cast<char>(~c);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(inverted.data(), 1, inverted.size(), f);
+    std::fclose(f);
+    LCD_Clear(0);
+    EXPECT_EQ(Draw(5, 7, path, -1, -1, 0, 0), first);
+    uint16_t w = 0, h = 0;
+    EXPECT_EQ(LCD_ImageDimensions(path.c_str(), &w, &h), 1);
+    // The page's objects go: the next page reads the file again.
+    GUI_RemoveAllObjects();
+    LCD_Clear(0);
+    EXPECT_NE(Draw(5, 7, path, -1, -1, 0, 0), first);
+
+    // More images than the cache keeps, and a name too long to keep: each
+    // still draws what its file holds.
+    for (int i = 0; i < 12; i++) {
+        const std::string name = i == 11 ? std::string(80, 'n') + ".pbm" : "many" + std::to_string(i) + ".pbm";
+        const std::string p = Write(name, kImage);
+        LCD_Clear(0);
+        EXPECT_EQ(Draw(5, 7, p, -1, -1, 0, 0), first) << name;
+    }
+}
+
+TEST_F(ImageTest, AFifoInAnIconsPlaceDrawsNothing) {
+    const std::string path = (dir_ / "fifo.pbm").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    LCD_ForgetImages();
+    uint16_t w, h;
+    EXPECT_EQ(LCD_ImageDimensions(path.c_str(), &w, &h), 0);
+    EXPECT_EQ(Draw(0, 0, path, -1, -1, 0, 0), Points{});
 }
 
 TEST_F(ImageTest, IconBecomesACustomCharacter) {
