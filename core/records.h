@@ -33,6 +33,14 @@ constexpr int SRC_FIRST_VIRT = SRC_FIRST_CHANNEL + NUM_OUT_CHANNELS;    // 39
 constexpr int SRC_FIRST_PPM = SRC_FIRST_CHANNEL + NUM_CHANNELS;         // 49
 constexpr int SRC_LAST = NUM_SOURCES;                                   // 56
 constexpr uint8_t SRC_INVERT = 0x80;
+constexpr uint8_t SRC_NUMBER_MASK = 0x7F;
+// A stored source byte: the number in bits 0-6, bit 7 negates the value (a
+// switch then reads on for off). `number` is 0..127.
+constexpr uint8_t SRC_Number(unsigned src) { return static_cast<uint8_t>(src & SRC_NUMBER_MASK); }
+constexpr bool SRC_IsInverted(unsigned src) { return (src & SRC_INVERT) != 0; }
+constexpr uint8_t SRC_Make(unsigned number, bool inverted) {
+    return static_cast<uint8_t>(number | (inverted ? SRC_INVERT : 0u));
+}
 constexpr int CHAN_MAX_VALUE = 10000;
 constexpr int CHAN_MIN_VALUE = -10000;
 

@@ -96,13 +96,13 @@ void MIXER_SetToneOutput(MixerToneFn tone) { tone_output = tone; }
 int8_t* MIXER_GetTrim(unsigned i) {
     if (i >= static_cast<unsigned>(NUM_TRIMS)) return nullptr;
     Trim& trim = Model.trims[i];
-    const unsigned sw = trim.sw & 0x7F;
+    const unsigned sw = SRC_Number(trim.sw);
     if (sw == 0) return &trim.value[0];
     // The switch's positions are consecutive sources from `sw` on; the scan
     // stops at the last source.
     for (unsigned k = 0;
          k < static_cast<unsigned>(NUM_TRIM_ELEMS) && sw + k <= static_cast<unsigned>(SRC_LAST); k++) {
-        const int32_t v = (trim.sw & SRC_INVERT) ? -raw[sw + k] : raw[sw + k];
+        const int32_t v = SRC_IsInverted(trim.sw) ? -raw[sw + k] : raw[sw + k];
         if (v > 0) return &trim.value[k];
     }
     return &trim.value[0];

@@ -216,7 +216,7 @@ void MIXEDIT_OpenCurve(int line) {
     MixEditor& e = MIXEDIT_State();
     // The rates of expo&DR take the high rate's source.
     const uint8_t src = e.template_type == MIXERTEMPLATE_EXPO_DR ? e.lines[0].src : e.lines[line].src;
-    MIXPAGE_EditCurves(&e.lines[line].curve, curve_back, src & SRC_INVERT);
+    MIXPAGE_EditCurves(&e.lines[line].curve, curve_back, SRC_IsInverted(src));
 }
 
 void MIXEDIT_ReorderLines() {

@@ -123,7 +123,7 @@ void update_enables() {
     }
     const int trim_row = find_row(F_TRIM);
     if (trim_row >= 0 && GUI_IsObjectInList(&gui.button[trim_row])) {
-        const bool has_trim = MIXER_SourceHasTrim(line_at(trim_row).src & 0x7F);
+        const bool has_trim = MIXER_SourceHasTrim(SRC_Number(line_at(trim_row).src));
         GUI_SetHidden(&gui.button[trim_row], !has_trim);
         GUI_SetSelectable(&gui.button[trim_row], has_trim);
     }
@@ -217,11 +217,11 @@ void press_cb(GuiObject* obj, void* data) {
     Mixer& m = line_at(row);
     switch (r.field) {
         case F_SRC:
-            if (!GUI_IsTextSelectEnabled(obj) || !(m.src & 0x7F)) return;
+            if (!GUI_IsTextSelectEnabled(obj) || !SRC_Number(m.src)) return;
             m.src ^= SRC_INVERT;
             break;
         case F_SWITCH:
-            if (!(m.sw & 0x7F)) return;
+            if (!SRC_Number(m.sw)) return;
             m.sw ^= SRC_INVERT;
             break;
         case F_CURVE: {
@@ -303,8 +303,8 @@ int16_t line_graph_cb(int16_t x, void*) {
 int line_point_cb(int16_t* x, int16_t* y, uint8_t pos, void*) {
     const MixEditor& e = MIXEDIT_State();
     const Mixer& m = e.lines[MIXEDIT_GraphLine()];
-    if (pos != 0 || !(m.src & 0x7F)) return 0;
-    const int32_t at = LINEGRAPH_Position(MIXPAGE_State().cache[m.src & 0x7F]);
+    if (pos != 0 || !SRC_Number(m.src)) return 0;
+    const int32_t at = LINEGRAPH_Position(MIXPAGE_State().cache[SRC_Number(m.src)]);
     *x = static_cast<int16_t>(at);
     *y = static_cast<int16_t>(LINEGRAPH_Value(m, at, true, GRAPH_LIMIT));
     return 1;
