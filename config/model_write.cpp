@@ -146,11 +146,11 @@ void write_channels(FILE* fh, Names& n) {
 }
 
 void write_ppm_in(FILE* fh, Names& n) {
-    const unsigned mode = Model.ppm_in_setup >> 6;
+    const unsigned mode = PPMIN_Mode(Model.ppm_in_setup);
     if (mode == PPM_IN_OFF) return;
     tfp_fprintf(fh, "[%s]\n", "ppm-in");
     tfp_fprintf(fh, "%s=%s\n", "mode", PPMIN_MODE_NAMES[mode]);
-    tfp_fprintf(fh, "%s=%d\n", "num_channels", Model.ppm_in_setup & 0x3F);
+    tfp_fprintf(fh, "%s=%d\n", "num_channels", PPMIN_NumChannels(Model.ppm_in_setup));
     if (mode != PPM_IN_SOURCE) tfp_fprintf(fh, "%s=%s\n", "switch", source(n.a, Model.ppm_in_switch));
     if (Model.centerpw) tfp_fprintf(fh, "%s=%d\n", "centerpw", Model.centerpw);
     if (Model.deltapw) tfp_fprintf(fh, "%s=%d\n", "deltapw", Model.deltapw);

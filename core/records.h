@@ -205,6 +205,15 @@ struct ModelConfig {
 
 // PPM input mode, bits 6-7 of ppm_in_setup
 enum PPMInMode : uint8_t { PPM_IN_OFF = 0, PPM_IN_TRAIN1 = 1, PPM_IN_TRAIN2 = 2, PPM_IN_SOURCE = 3 };
+// ppm_in_setup: bits 0-5 the number of PPM inputs (up to 63 stored, 8 used),
+// bits 6-7 the mode.
+constexpr uint8_t PPMIN_COUNT_MASK = 0x3F;
+constexpr unsigned PPMIN_MODE_SHIFT = 6;
+constexpr PPMInMode PPMIN_Mode(uint8_t setup) { return static_cast<PPMInMode>(setup >> PPMIN_MODE_SHIFT); }
+constexpr uint8_t PPMIN_NumChannels(uint8_t setup) { return setup & PPMIN_COUNT_MASK; }
+constexpr uint8_t PPMIN_Setup(unsigned mode, unsigned count) {
+    return static_cast<uint8_t>(((mode & 3u) << PPMIN_MODE_SHIFT) | (count & PPMIN_COUNT_MASK));
+}
 
 // A processor pin: (port word, pin word); see the hardware settings file.
 struct McuPin {

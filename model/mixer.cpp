@@ -15,11 +15,11 @@ constexpr int32_t clamp_value(int64_t v) {
                                : (v < MIXER_VALUE_MIN ? MIXER_VALUE_MIN : static_cast<int32_t>(v));
 }
 
-uint8_t ppm_mode() { return Model.ppm_in_setup >> 6; }
+uint8_t ppm_mode() { return PPMIN_Mode(Model.ppm_in_setup); }
 
 // Number of PPM inputs the capture supplies: the model may hold up to 63.
 int ppm_count() {
-    const int n = Model.ppm_in_setup & 0x3F;
+    const int n = PPMIN_NumChannels(Model.ppm_in_setup);
     return n > MAX_PPM_IN_CHANNELS ? MAX_PPM_IN_CHANNELS : n;
 }
 

@@ -42,4 +42,41 @@ TEST(SourceField, EveryByteRoundTrips) {
     static_assert(SRC_Number(SRC_INVERT | 5) == 5);
 }
 
+// ---- ppm_in_setup: bits 0-5 count, bits 6-7 mode ------------------------------
+
+struct PpmInCase {
+    uint8_t stored;
+    PPMInMode mode;
+    uint8_t count;
+};
+
+constexpr PpmInCase ppm_in_cases[] = {
+    {0x00, PPM_IN_OFF, 0},      // nothing set
+    {0x08, PPM_IN_OFF, 8},      // a count survives with the input off
+    {0x48, PPM_IN_TRAIN1, 8},   // "channel"
+    {0x84, PPM_IN_TRAIN2, 4},   // "stick"
+    {0xC6, PPM_IN_SOURCE, 6},   // "extend"
+    {0xFF, PPM_IN_SOURCE, 63},  // the largest stored count
+};
+
+TEST(PpmInSetup, SplitsAndJoinsTheStoredByte) {
+    for (const PpmInCase& c : ppm_in_cases) {
+        SCOPED_TRACE(static_cast<int>(c.stored));
+        EXPECT_EQ(PPMIN_Mode(c.stored), c.mode);
+        EXPECT_EQ(PPMIN_NumChannels(c.stored), c.count);
+        EXPECT_EQ(PPMIN_Setup(c.mode, c.count), c.stored);
+    }
+}
+
+TEST(PpmInSetup, FieldsCannotSpillIntoEachOther) {
+    // A count of 64 or more keeps only its low six bits; a mode keeps two.
+    EXPECT_EQ(PPMIN_Setup(PPM_IN_OFF, 64 + 5), 0x05);
+    EXPECT_EQ(PPMIN_Setup(PPM_IN_TRAIN1, 0xFFFFFFFFu), 0x7F);
+    EXPECT_EQ(PPMIN_Setup(4 + PPM_IN_TRAIN2, 3), 0x83);
+    for (unsigned b = 0; b <= 0xFF; b++) {
+        const auto setup = static_cast<uint8_t>(b);
+        ASSERT_EQ(PPMIN_Setup(PPMIN_Mode(setup), PPMIN_NumChannels(setup)), setup) << b;
+    }
+}
+
 }  // namespace
