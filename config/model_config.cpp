@@ -47,7 +47,7 @@ const char* const kDefaultIcons[] = {"modelico/heli.pbm", "modelico/plane.pbm", 
 void set_mixer_defaults() {
     for (Mixer& m : Model.mixers) {
         m.scalar = 100;
-        m.flags |= MIXER_USETRIM;
+        MIXER_SetUseTrim(m, true);
     }
 }
 

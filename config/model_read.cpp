@@ -157,10 +157,10 @@ int mixer(const char* name, const char* value) {
     if (is(name, "switch")) return m->sw = get_source(value), 1;
     if (is(name, "scalar")) return m->scalar = static_cast<int8_t>(num(value)), 1;
     if (is(name, "offset")) return m->offset = static_cast<int8_t>(num(value)), 1;
-    if (is(name, "usetrim")) return set_bit(m->flags, 4, num(value) != 0), 1;
+    if (is(name, "usetrim")) return MIXER_SetUseTrim(*m, num(value) != 0), 1;
     if (is(name, "muxtype")) {
         const int t = name_index(value, MUX_TYPE_NAMES);
-        if (t >= 0) m->flags = static_cast<uint8_t>((m->flags & ~MIXER_MUX_MASK) | t);
+        if (t >= 0) MIXER_SetMuxType(*m, static_cast<unsigned>(t));
         return 1;
     }
     if (is(name, "curvetype")) {

@@ -48,8 +48,8 @@ void write_mixer(FILE* fh, const Mixer& m, Names& n) {
     if (m.sw) tfp_fprintf(fh, "%s=%s\n", "switch", source(n.a, m.sw));
     if (m.scalar != DEFAULT_SCALE) tfp_fprintf(fh, "%s=%d\n", "scalar", m.scalar);
     if (m.offset) tfp_fprintf(fh, "%s=%d\n", "offset", m.offset);
-    if (!(m.flags & MIXER_USETRIM)) tfp_fprintf(fh, "%s=%d\n", "usetrim", 0);
-    const unsigned mux = m.flags & MIXER_MUX_MASK;
+    if (!MIXER_UsesTrim(m)) tfp_fprintf(fh, "%s=%d\n", "usetrim", 0);
+    const unsigned mux = MIXER_MuxType(m);
     if (mux != MUX_REPLACE) tfp_fprintf(fh, "%s=%s\n", "muxtype", enum_name(MUX_TYPE_NAMES, mux));
     if (m.curve.type != CURVE_NONE) {
         tfp_fprintf(fh, "%s=%s\n", "curvetype", enum_name(CURVE_TYPE_NAMES, m.curve.type));

@@ -92,6 +92,16 @@ struct Mixer {
     uint8_t beep_armed;  // run-time state of the beep mux, not stored
 };
 
+// Mixer::flags: the mux type (MuxType) in bits 0-3, "add the source's trim" in bit 4.
+constexpr uint8_t MIXER_MuxType(const Mixer& m) { return m.flags & MIXER_MUX_MASK; }
+constexpr void MIXER_SetMuxType(Mixer& m, unsigned mux) {
+    m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | (mux & MIXER_MUX_MASK));
+}
+constexpr bool MIXER_UsesTrim(const Mixer& m) { return (m.flags & MIXER_USETRIM) != 0; }
+constexpr void MIXER_SetUseTrim(Mixer& m, bool on) {
+    m.flags = static_cast<uint8_t>(on ? m.flags | MIXER_USETRIM : m.flags & ~MIXER_USETRIM);
+}
+
 enum TemplateType : uint8_t {
     MIXERTEMPLATE_NONE, MIXERTEMPLATE_SIMPLE, MIXERTEMPLATE_EXPO_DR, MIXERTEMPLATE_COMPLEX,
     MIXERTEMPLATE_CYC1, MIXERTEMPLATE_CYC2, MIXERTEMPLATE_CYC3, MIXERTEMPLATE_MAX

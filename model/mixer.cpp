@@ -123,7 +123,7 @@ void MIXER_ApplyMixer(Mixer* m, int32_t* values, const int32_t* orig) {
 
     const int32_t d = values[SRC_FIRST_CHANNEL + m->dest];
     int64_t r = v;
-    switch (m->flags & MIXER_MUX_MASK) {
+    switch (MIXER_MuxType(*m)) {
         case MUX_MULTIPLY: r = static_cast<int64_t>(d) * v / 10000; break;
         case MUX_ADD: r = static_cast<int64_t>(v) + d; break;
         case MUX_MAX: r = d > v ? d : v; break;
@@ -132,7 +132,7 @@ void MIXER_ApplyMixer(Mixer* m, int32_t* values, const int32_t* orig) {
         case MUX_BEEP: r = beep_line(m, v, d, orig); break;
         default: break;  // replace, and any unknown type
     }
-    if (m->flags & MIXER_USETRIM) {
+    if (MIXER_UsesTrim(*m)) {
         const int32_t trim = mixer_get_trim(src);
         r += SRC_IsInverted(m->src) ? -trim : trim;
     }

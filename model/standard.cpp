@@ -31,8 +31,6 @@ uint8_t position_of(const uint8_t* map, uint8_t input, uint8_t def) {
     return def;
 }
 
-uint8_t mux(const Mixer& m) { return m.flags & MIXER_MUX_MASK; }
-
 // One line per position of `sw`; not a switch: one line for all positions.
 int lines_for(uint8_t sw) {
     const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(SRC_Number(sw))));
@@ -108,7 +106,7 @@ void STDMIXER_InitSwitches() {
     bool gyro = false, rudd = false, aile = false, elev = false, pitch = false;
     for (const Mixer& m : Model.mixers) {
         if (m.src == 0) break;
-        if (mux(m) != MUX_REPLACE || m.sw == 0) continue;
+        if (MIXER_MuxType(m) != MUX_REPLACE || m.sw == 0) continue;
         const uint8_t sw = SRC_Number(m.sw);
         if ((m.dest == s.gear || m.dest == s.aux2) && !gyro) {
             s.gyro_sw = sw;
@@ -171,7 +169,7 @@ void STDMIXER_SetChannelOrderByProtocol() {
         if (m.src == 0) break;
         if (m.dest == LAST_SLOT)
             m.src = 0;  // dropped by the compaction below
-        else if (mux(m) == MUX_REPLACE && m.src == THR_INPUT && m.dest < NUM_OUT_CHANNELS)
+        else if (MIXER_MuxType(m) == MUX_REPLACE && m.src == THR_INPUT && m.dest < NUM_OUT_CHANNELS)
             m.dest = s.throttle;
     }
     MIXER_SetMixers(nullptr, 0);
@@ -196,7 +194,7 @@ int STDMIXER_ValidateTraditionModel() {
     for (const Mixer& m : Model.mixers) {
         if (m.src == 0) break;
         if (m.dest == LAST_SLOT) return 0;
-        if (mux(m) != MUX_REPLACE) continue;
+        if (MIXER_MuxType(m) != MUX_REPLACE) continue;
         if (m.dest == s.pitch)
             pitch++;
         else if (m.dest == s.throttle)

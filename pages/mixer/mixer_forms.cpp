@@ -174,9 +174,8 @@ const char* value_cb(GuiObject* obj, int dir, void* data) {
             shown = LISTSCREEN_Format("%d", m.offset);
             break;
         case F_MUX: {
-            const int mux =
-                GUI_TextSelectHelper(m.flags & MIXER_MUX_MASK, 0, MUX_LAST - 1, dir, 1, 1, &changed);
-            m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | mux);
+            const int mux = GUI_TextSelectHelper(MIXER_MuxType(m), 0, MUX_LAST - 1, dir, 1, 1, &changed);
+            MIXER_SetMuxType(m, static_cast<unsigned>(mux));
             shown = mux_name(static_cast<uint8_t>(mux));
             break;
         }
@@ -242,7 +241,8 @@ void lead_press_cb(GuiObject*, const void* data) {
     if (r.lead == LEAD_RATE_LINK) {
         e.link ^= static_cast<uint8_t>(1 << (r.line - 1));
     } else {
-        line_at(PAGE_DataInt(data)).flags ^= MIXER_USETRIM;
+        Mixer& m = line_at(PAGE_DataInt(data));
+        MIXER_SetUseTrim(m, !MIXER_UsesTrim(m));
     }
     MIXEDIT_Edited();
 }
@@ -250,7 +250,7 @@ void lead_press_cb(GuiObject*, const void* data) {
 const char* lead_text_cb(GuiObject*, const void* data) {
     const FormRow& r = row_of(PAGE_DataInt(data));
     if (r.lead == LEAD_TRIM)
-        return (line_at(PAGE_DataInt(data)).flags & MIXER_USETRIM) ? _tr("Trim") : _tr("No Trim");
+        return MIXER_UsesTrim(line_at(PAGE_DataInt(data))) ? _tr("Trim") : _tr("No Trim");
     return _tr(r.label);
 }
 

@@ -79,4 +79,29 @@ TEST(PpmInSetup, FieldsCannotSpillIntoEachOther) {
     }
 }
 
+// ---- Mixer::flags: bits 0-3 mux type, bit 4 use trim --------------------------
+
+TEST(MixerFlags, MuxTypeAndTrimBitStayApart) {
+    Mixer m{};
+    MIXER_SetUseTrim(m, true);
+    EXPECT_EQ(m.flags, MIXER_USETRIM);
+    for (unsigned mux = MUX_REPLACE; mux < MUX_LAST; mux++) {
+        MIXER_SetMuxType(m, mux);
+        EXPECT_EQ(MIXER_MuxType(m), mux);
+        EXPECT_TRUE(MIXER_UsesTrim(m)) << mux;
+        EXPECT_EQ(m.flags, MIXER_USETRIM | mux);
+    }
+    MIXER_SetUseTrim(m, false);
+    EXPECT_EQ(m.flags, MUX_LAST - 1);  // the mux type is kept
+    // An oversized mux type cannot set the trim bit or the unused high bits.
+    MIXER_SetMuxType(m, 0xF0 | MUX_ADD);
+    EXPECT_EQ(m.flags, MUX_ADD);
+    // Unused high bits read from a record are kept by both setters.
+    m.flags = 0xE0 | MUX_MAX;
+    MIXER_SetMuxType(m, MUX_MIN);
+    MIXER_SetUseTrim(m, true);
+    EXPECT_EQ(m.flags, 0xE0 | MIXER_USETRIM | MUX_MIN);
+    EXPECT_EQ(MIXER_MuxType(m), MUX_MIN);
+}
+
 }  // namespace
