@@ -148,7 +148,7 @@ void file_press_cb(GuiObject*, void*) {
     prepare_fixed_id(state());
     state().last_power = Model.tx_power;
     GUI_RedrawAllObjects();
-    FullRedraw = 2;
+    FullRedraw = REDRAW_FULL_FORCED;
 }
 
 const char* name_cb(GuiObject*, const void*) { return fit(Model.name); }
