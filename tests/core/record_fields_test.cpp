@@ -1,9 +1,10 @@
-// The packed fields of the stored records: the helpers must read and write
-// exactly the bytes the model files and the record layouts hold.
+// The packed fields of the stored records and the scanned button mask: the
+// helpers must read and write exactly the bytes the records and files hold.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include "core/buttons.h"
 #include "core/records.h"
 
 namespace {
@@ -102,6 +103,25 @@ TEST(MixerFlags, MuxTypeAndTrimBitStayApart) {
     MIXER_SetUseTrim(m, true);
     EXPECT_EQ(m.flags, 0xE0 | MIXER_USETRIM | MUX_MIN);
     EXPECT_EQ(MIXER_MuxType(m), MUX_MIN);
+}
+
+// ---- button number n is bit n - 1 of the scanned mask -------------------------
+
+TEST(ButtonMask, NumbersToScanBits) {
+    constexpr struct {
+        unsigned button;
+        uint32_t mask;
+    } cases[] = {
+        {BUT_NONE, 0},
+        {BUT_TRIM_LV_NEG, 0x1},
+        {BUT_TRIM_R_POS, 0x800},
+        {BUT_LEFT, 0x1000},
+        {BUT_EXIT, 0x20000},
+        {32, 0x80000000u},
+        {33, 0},  // past the mask: no button
+        {255, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CHAN_ButtonMask(c.button), c.mask) << c.button;
 }
 
 }  // namespace
