@@ -47,7 +47,7 @@ const char* const kDefaultIcons[] = {"modelico/heli.pbm", "modelico/plane.pbm", 
 void set_mixer_defaults() {
     for (Mixer& m : Model.mixers) {
         m.scalar = 100;
-        m.flags |= MIXER_USETRIM;
+        MIXER_SetUseTrim(m, true);
     }
 }
 
@@ -128,7 +128,7 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     // one whose file could not be read: nothing of it was changed).
     if (Model.name[0] == '\0') set_default_name(model_num);
     if (unreadable) crc32 = Crc(&Model, sizeof(Model));
-    if (Model.ppm_in_setup >> 6)
+    if (PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF)
         PPMin_Start();
     else
         PPMin_Stop();

@@ -43,36 +43,29 @@ int name_index(const char* name, const char* const* table, int count) {
 }
 
 uint8_t get_source(const char* name) {
-    uint8_t inverted = 0;
-    if (name[0] == '!') {
-        inverted = SRC_INVERT;
-        name++;
-    }
+    const bool inverted = name[0] == '!';
+    if (inverted) name++;
     char buf[NAME_BUF];
     for (unsigned i = 0; i <= NUM_SOURCES; i++)
-        if (map_equal(INPUT_SourceNameReal(buf, i), name)) return static_cast<uint8_t>(i | inverted);
+        if (map_equal(INPUT_SourceNameReal(buf, i), name)) return SRC_Make(i, inverted);
     for (unsigned i = 0; i < NUM_STICKS; i++)
-        if (map_equal(tx_stick_names[i], name)) return static_cast<uint8_t>((i + 1) | inverted);
+        if (map_equal(tx_stick_names[i], name)) return SRC_Make(i + 1, inverted);
     unsigned src = 0;
     for (unsigned i = 0;; i++) {
         const char* alias = INPUT_MapSourceName(i, &src);
         if (!alias) break;
-        if (map_equal(alias, name)) return static_cast<uint8_t>(src | inverted);
+        if (map_equal(alias, name)) return SRC_Make(src, inverted);
     }
-    return inverted;
+    return SRC_Make(0, inverted);
 }
 
 uint8_t get_abbrev_switch(const char* name) {
     // The writer prints an inverted switch with "!", as it does every source.
-    uint8_t inverted = 0;
-    if (name[0] == '!') {
-        inverted = SRC_INVERT;
-        name++;
-    }
+    const bool inverted = name[0] == '!';
+    if (inverted) name++;
     char buf[NAME_BUF];
     for (unsigned i = 1; i <= NUM_SOURCES; i++)
-        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name))
-            return static_cast<uint8_t>(i | inverted);
+        if (map_equal(INPUT_SourceNameAbbrevSwitchReal(buf, i), name)) return SRC_Make(i, inverted);
     return 0;
 }
 

@@ -23,7 +23,6 @@ namespace {
 
 constexpr size_t MODEL_NAME_MAX = 22;
 constexpr size_t VIRTNAME_MAX = 9;
-constexpr uint8_t PPMIN_COUNT_MASK = 0x3F;
 
 uint8_t auto_map;
 
@@ -158,10 +157,10 @@ int mixer(const char* name, const char* value) {
     if (is(name, "switch")) return m->sw = get_source(value), 1;
     if (is(name, "scalar")) return m->scalar = static_cast<int8_t>(num(value)), 1;
     if (is(name, "offset")) return m->offset = static_cast<int8_t>(num(value)), 1;
-    if (is(name, "usetrim")) return set_bit(m->flags, 4, num(value) != 0), 1;
+    if (is(name, "usetrim")) return MIXER_SetUseTrim(*m, num(value) != 0), 1;
     if (is(name, "muxtype")) {
         const int t = name_index(value, MUX_TYPE_NAMES);
-        if (t >= 0) m->flags = static_cast<uint8_t>((m->flags & ~MIXER_MUX_MASK) | t);
+        if (t >= 0) MIXER_SetMuxType(*m, static_cast<unsigned>(t));
         return 1;
     }
     if (is(name, "curvetype")) {
@@ -222,12 +221,14 @@ int ppm_in(const char* name, const char* value) {
         for (int i = 0; i < 4; i++)
             if (map_equal(PPMIN_MODE_NAMES[i], value)) mode = i;
         if (mode >= 0)
-            Model.ppm_in_setup = static_cast<uint8_t>((Model.ppm_in_setup & PPMIN_COUNT_MASK) | (mode << 6));
+            Model.ppm_in_setup =
+                PPMIN_Setup(static_cast<unsigned>(mode), PPMIN_NumChannels(Model.ppm_in_setup));
         return 1;
     }
     if (is(name, "num_channels")) {
-        // Masked so that a large count cannot reach the mode bits.
-        Model.ppm_in_setup |= static_cast<uint8_t>(num(value) & PPMIN_COUNT_MASK);
+        // Added to the mode bits as the file has it; masked so that a large
+        // count cannot reach them.
+        Model.ppm_in_setup |= PPMIN_Setup(PPM_IN_OFF, static_cast<unsigned>(num(value)));
         return 1;
     }
     if (is(name, "centerpw")) return Model.centerpw = static_cast<uint16_t>(num(value)), 1;
@@ -237,7 +238,7 @@ int ppm_in(const char* name, const char* value) {
         const int32_t n = ini_atoi(name + 3);
         if (n < 1 || n > MAX_PPM_IN_CHANNELS) return 0;
         const uint8_t src = get_source(value);
-        if ((Model.ppm_in_setup >> 6) == PPM_IN_TRAIN1) {
+        if (PPMIN_Mode(Model.ppm_in_setup) == PPM_IN_TRAIN1) {
             if (src >= SRC_FIRST_VIRT) return 0;  // only output channels can be replaced
             Model.ppm_map[n - 1] =
                 static_cast<int8_t>(src < SRC_FIRST_CHANNEL ? -1 : src - SRC_FIRST_CHANNEL);

@@ -48,8 +48,8 @@ void write_mixer(FILE* fh, const Mixer& m, Names& n) {
     if (m.sw) tfp_fprintf(fh, "%s=%s\n", "switch", source(n.a, m.sw));
     if (m.scalar != DEFAULT_SCALE) tfp_fprintf(fh, "%s=%d\n", "scalar", m.scalar);
     if (m.offset) tfp_fprintf(fh, "%s=%d\n", "offset", m.offset);
-    if (!(m.flags & MIXER_USETRIM)) tfp_fprintf(fh, "%s=%d\n", "usetrim", 0);
-    const unsigned mux = m.flags & MIXER_MUX_MASK;
+    if (!MIXER_UsesTrim(m)) tfp_fprintf(fh, "%s=%d\n", "usetrim", 0);
+    const unsigned mux = MIXER_MuxType(m);
     if (mux != MUX_REPLACE) tfp_fprintf(fh, "%s=%s\n", "muxtype", enum_name(MUX_TYPE_NAMES, mux));
     if (m.curve.type != CURVE_NONE) {
         tfp_fprintf(fh, "%s=%s\n", "curvetype", enum_name(CURVE_TYPE_NAMES, m.curve.type));
@@ -146,11 +146,11 @@ void write_channels(FILE* fh, Names& n) {
 }
 
 void write_ppm_in(FILE* fh, Names& n) {
-    const unsigned mode = Model.ppm_in_setup >> 6;
+    const unsigned mode = PPMIN_Mode(Model.ppm_in_setup);
     if (mode == PPM_IN_OFF) return;
     tfp_fprintf(fh, "[%s]\n", "ppm-in");
     tfp_fprintf(fh, "%s=%s\n", "mode", PPMIN_MODE_NAMES[mode]);
-    tfp_fprintf(fh, "%s=%d\n", "num_channels", Model.ppm_in_setup & 0x3F);
+    tfp_fprintf(fh, "%s=%d\n", "num_channels", PPMIN_NumChannels(Model.ppm_in_setup));
     if (mode != PPM_IN_SOURCE) tfp_fprintf(fh, "%s=%s\n", "switch", source(n.a, Model.ppm_in_switch));
     if (Model.centerpw) tfp_fprintf(fh, "%s=%d\n", "centerpw", Model.centerpw);
     if (Model.deltapw) tfp_fprintf(fh, "%s=%d\n", "deltapw", Model.deltapw);

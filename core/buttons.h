@@ -29,12 +29,23 @@ enum ButtonNumber : uint8_t {
     BUT_LAST,
 };
 
-constexpr uint32_t CHAN_ButtonMask(unsigned button) { return button ? 1u << (button - 1) : 0; }
+// The ScanButtons() bit of button n; 0 for none and for numbers past the mask
+// (a trim record may name any byte).
+constexpr uint32_t CHAN_ButtonMask(unsigned button) {
+    return (button >= 1 && button <= 32) ? 1u << (button - 1) : 0;
+}
 
-constexpr uint32_t BUTTON_NAV_MASK = 0x3F000;         // Left, Right, Down, Up, Enter, Exit
-constexpr uint32_t BUTTON_LR_ENTER_MASK = 0x13000;    // Left, Right, Enter
-constexpr uint32_t BUTTON_UD_ENTER_MASK = 0x1C000;    // Down, Up, Enter
-constexpr uint32_t BUTTON_ENTER_ONLY_MASK = 0x10000;  // Enter
+constexpr uint32_t BUTTON_NAV_MASK = CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIGHT) |
+                                     CHAN_ButtonMask(BUT_DOWN) | CHAN_ButtonMask(BUT_UP) |
+                                     CHAN_ButtonMask(BUT_ENTER) | CHAN_ButtonMask(BUT_EXIT);
+constexpr uint32_t BUTTON_LR_ENTER_MASK =
+    CHAN_ButtonMask(BUT_LEFT) | CHAN_ButtonMask(BUT_RIGHT) | CHAN_ButtonMask(BUT_ENTER);
+constexpr uint32_t BUTTON_UD_ENTER_MASK =
+    CHAN_ButtonMask(BUT_DOWN) | CHAN_ButtonMask(BUT_UP) | CHAN_ButtonMask(BUT_ENTER);
+constexpr uint32_t BUTTON_ENTER_ONLY_MASK = CHAN_ButtonMask(BUT_ENTER);
+static_assert(BUTTON_NAV_MASK == 0x3F000 && BUTTON_LR_ENTER_MASK == 0x13000 &&
+                  BUTTON_UD_ENTER_MASK == 0x1C000 && BUTTON_ENTER_ONLY_MASK == 0x10000,
+              "the masks callers are documented with");
 
 // Event flags; a subscription uses the same bits.
 enum ButtonFlags : uint8_t {

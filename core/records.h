@@ -33,6 +33,14 @@ constexpr int SRC_FIRST_VIRT = SRC_FIRST_CHANNEL + NUM_OUT_CHANNELS;    // 39
 constexpr int SRC_FIRST_PPM = SRC_FIRST_CHANNEL + NUM_CHANNELS;         // 49
 constexpr int SRC_LAST = NUM_SOURCES;                                   // 56
 constexpr uint8_t SRC_INVERT = 0x80;
+constexpr uint8_t SRC_NUMBER_MASK = 0x7F;
+// A stored source byte: the number in bits 0-6, bit 7 negates the value (a
+// switch then reads on for off). `number` is 0..127.
+constexpr uint8_t SRC_Number(unsigned src) { return static_cast<uint8_t>(src & SRC_NUMBER_MASK); }
+constexpr bool SRC_IsInverted(unsigned src) { return (src & SRC_INVERT) != 0; }
+constexpr uint8_t SRC_Make(unsigned number, bool inverted) {
+    return static_cast<uint8_t>(number | (inverted ? SRC_INVERT : 0u));
+}
 constexpr int CHAN_MAX_VALUE = 10000;
 constexpr int CHAN_MIN_VALUE = -10000;
 
@@ -83,6 +91,16 @@ struct Mixer {
     uint8_t flags;   // bits 0-3 mux type, bit 4 use trim
     uint8_t beep_armed;  // run-time state of the beep mux, not stored
 };
+
+// Mixer::flags: the mux type (MuxType) in bits 0-3, "add the source's trim" in bit 4.
+constexpr uint8_t MIXER_MuxType(const Mixer& m) { return m.flags & MIXER_MUX_MASK; }
+constexpr void MIXER_SetMuxType(Mixer& m, unsigned mux) {
+    m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | (mux & MIXER_MUX_MASK));
+}
+constexpr bool MIXER_UsesTrim(const Mixer& m) { return (m.flags & MIXER_USETRIM) != 0; }
+constexpr void MIXER_SetUseTrim(Mixer& m, bool on) {
+    m.flags = static_cast<uint8_t>(on ? m.flags | MIXER_USETRIM : m.flags & ~MIXER_USETRIM);
+}
 
 enum TemplateType : uint8_t {
     MIXERTEMPLATE_NONE, MIXERTEMPLATE_SIMPLE, MIXERTEMPLATE_EXPO_DR, MIXERTEMPLATE_COMPLEX,
@@ -197,6 +215,15 @@ struct ModelConfig {
 
 // PPM input mode, bits 6-7 of ppm_in_setup
 enum PPMInMode : uint8_t { PPM_IN_OFF = 0, PPM_IN_TRAIN1 = 1, PPM_IN_TRAIN2 = 2, PPM_IN_SOURCE = 3 };
+// ppm_in_setup: bits 0-5 the number of PPM inputs (up to 63 stored, 8 used),
+// bits 6-7 the mode.
+constexpr uint8_t PPMIN_COUNT_MASK = 0x3F;
+constexpr unsigned PPMIN_MODE_SHIFT = 6;
+constexpr PPMInMode PPMIN_Mode(uint8_t setup) { return static_cast<PPMInMode>(setup >> PPMIN_MODE_SHIFT); }
+constexpr uint8_t PPMIN_NumChannels(uint8_t setup) { return setup & PPMIN_COUNT_MASK; }
+constexpr uint8_t PPMIN_Setup(unsigned mode, unsigned count) {
+    return static_cast<uint8_t>(((mode & 3u) << PPMIN_MODE_SHIFT) | (count & PPMIN_COUNT_MASK));
+}
 
 // A processor pin: (port word, pin word); see the hardware settings file.
 struct McuPin {

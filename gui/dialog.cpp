@@ -87,7 +87,7 @@ void GUI_DrawDialog(GuiObject* obj) {
     const LabelDesc& body = Display.labels[DIALOGBODY_FONT];
     LCD_SetFont(body.font);
     // A full redraw has cleared the frame too; otherwise only the old text goes.
-    if (dialog->txtbox.width && dialog->txtbox.height && !FullRedraw)
+    if (dialog->txtbox.width && dialog->txtbox.height && FullRedraw == REDRAW_PARTIAL)
         GUI_DialogDrawBackground(dialog->txtbox.x, dialog->txtbox.y, dialog->txtbox.width,
                                  dialog->txtbox.height);
     else

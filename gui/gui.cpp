@@ -87,7 +87,7 @@ void GUI_Init() {
     objDIALOG = nullptr;
     objModalButton = nullptr;
     select_notify = nullptr;
-    FullRedraw = 0;
+    FullRedraw = REDRAW_PARTIAL;
     dlg_active = 0;
     dlg = {};
     gui_dialog_reset();
@@ -170,9 +170,9 @@ void GUI_RemoveObj(GuiObject* obj) {
     obj->next = nullptr;
     // A removed dialog is repaired by the dialog memory, not a full redraw.
     if (obj->type == GuiType::Dialog)
-        FullRedraw = 0;
+        FullRedraw = REDRAW_PARTIAL;
     else
-        FullRedraw = objHEAD ? 1 : 2;
+        FullRedraw = objHEAD ? REDRAW_FULL : REDRAW_FULL_FORCED;
 }
 
 void GUI_RemoveHierObjects(GuiObject* obj) {
@@ -185,13 +185,13 @@ void GUI_RemoveHierObjects(GuiObject* obj) {
     while (prev && prev->next != obj) prev = prev->next;
     if (!prev) return;
     while (prev->next) GUI_RemoveObj(prev->next);
-    FullRedraw = 1;
+    FullRedraw = REDRAW_FULL;
 }
 
 void GUI_RemoveAllObjects() {
     while (objHEAD) GUI_RemoveObj(objHEAD);
     LCD_ForgetImages();  // the next page reads its images afresh
-    FullRedraw = 2;
+    FullRedraw = REDRAW_FULL_FORCED;
 }
 
 void GUI_SetHidden(GuiObject* obj, bool hidden) {
@@ -253,12 +253,12 @@ void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
     if (w == 0 || h == 0) return;
     const bool whole = x == 0 && y == 0 && w == LCD_WIDTH && h == LCD_HEIGHT;
     // A full redraw clears everything anyway.
-    if (FullRedraw && !whole) return;
+    if (FullRedraw != REDRAW_PARTIAL && !whole) return;
     // Keep the clear on the screen (pixel boxes of canvas objects reach past it).
     if (x >= LCD_WIDTH || y >= LCD_HEIGHT) return;
     if (w > LCD_WIDTH - x) w = LCD_WIDTH - x;
     if (h > LCD_HEIGHT - y) h = LCD_HEIGHT - y;
-    if (!FullRedraw && objDIALOG)
+    if (FullRedraw == REDRAW_PARTIAL && objDIALOG)
         GUI_DialogDrawBackground(x, y, w, h);
     else
         _gui_draw_background(x, y, w, h);
@@ -266,11 +266,11 @@ void GUI_DrawBackground(uint16_t x, uint16_t y, uint16_t w, uint16_t h) {
 
 void _GUI_RefreshScreen(GuiObject* list) {
     GuiObject* modal = GUI_IsModal();
-    if (FullRedraw) {
-        if (!modal || modal->type != GuiType::Dialog || FullRedraw == 2) {
+    if (FullRedraw != REDRAW_PARTIAL) {
+        if (!modal || modal->type != GuiType::Dialog || FullRedraw == REDRAW_FULL_FORCED) {
             dlg_active = 0;
             GUI_DrawBackground(0, 0, LCD_WIDTH, LCD_HEIGHT);
-            FullRedraw = 1;
+            FullRedraw = REDRAW_FULL;
             for (GuiObject* o = objHEAD; o; o = o->next) {
                 if (is_hidden(o)) {
                     clear_dirty(o);
@@ -282,10 +282,10 @@ void _GUI_RefreshScreen(GuiObject* list) {
                 }
                 GUI_DrawObject(o);
             }
-            FullRedraw = 0;
+            FullRedraw = REDRAW_PARTIAL;
             return;
         }
-        FullRedraw = 0;  // a dialog is showing: refresh around it instead
+        FullRedraw = REDRAW_PARTIAL;  // a dialog is showing: refresh around it instead
     }
     if (dlg_active && !objDIALOG) {
         dlg_active = 0;
@@ -335,7 +335,7 @@ void GUI_RefreshScreen() {
 }
 
 void GUI_DrawScreen() {
-    FullRedraw = 2;
+    FullRedraw = REDRAW_FULL_FORCED;
     GUI_RefreshScreen();
 }
 

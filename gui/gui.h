@@ -19,8 +19,12 @@
 #include "gui/widget_image.h"
 #include "gui/xygraph.h"
 
-// 0 partial refresh; 1 redraw everything unless a dialog is showing;
-// 2 redraw everything.
+// What the next refresh draws; held in FullRedraw.
+enum RedrawKind : uint8_t {
+    REDRAW_PARTIAL = 0,      // only the dirty objects
+    REDRAW_FULL = 1,         // everything, unless a dialog is showing
+    REDRAW_FULL_FORCED = 2,  // everything, dialog or not
+};
 extern uint8_t FullRedraw;
 
 // Back to power-on: empty list, no selection, no dialog, handlers unlinked.

@@ -15,16 +15,18 @@ constexpr int32_t clamp_value(int64_t v) {
                                : (v < MIXER_VALUE_MIN ? MIXER_VALUE_MIN : static_cast<int32_t>(v));
 }
 
-uint8_t ppm_mode() { return Model.ppm_in_setup >> 6; }
+uint8_t ppm_mode() { return PPMIN_Mode(Model.ppm_in_setup); }
 
 // Number of PPM inputs the capture supplies: the model may hold up to 63.
 int ppm_count() {
-    const int n = Model.ppm_in_setup & 0x3F;
+    const int n = PPMIN_NumChannels(Model.ppm_in_setup);
     return n > MAX_PPM_IN_CHANNELS ? MAX_PPM_IN_CHANNELS : n;
 }
 
 // The trainer switch hands channels or sticks over to the PPM input.
-bool trainer_on() { return (Model.ppm_in_switch & 0x7F) && mixer_switch_value(raw, Model.ppm_in_switch) > 0; }
+bool trainer_on() {
+    return SRC_Number(Model.ppm_in_switch) && mixer_switch_value(raw, Model.ppm_in_switch) > 0;
+}
 
 // Position of `value` in ppm_map, or -1.
 int ppm_map_find(int value) {
@@ -57,9 +59,9 @@ int32_t beep_line(Mixer* m, int32_t v, int32_t d, const int32_t* orig) {
 }  // namespace
 
 int32_t mixer_switch_value(const int32_t* values, unsigned src) {
-    const unsigned idx = src & 0x7F;
+    const unsigned idx = SRC_Number(src);
     if (idx > static_cast<unsigned>(SRC_LAST)) return 0;
-    return (src & SRC_INVERT) ? -values[idx] : values[idx];
+    return SRC_IsInverted(src) ? -values[idx] : values[idx];
 }
 
 void MIXER_Init() {
@@ -109,19 +111,19 @@ void MIXER_UpdateRawInputs() {
 }
 
 void MIXER_ApplyMixer(Mixer* m, int32_t* values, const int32_t* orig) {
-    const unsigned src = m->src & 0x7F;
+    const unsigned src = SRC_Number(m->src);
     if (src == 0 || src > static_cast<unsigned>(SRC_LAST) || m->dest >= NUM_CHANNELS) return;
     // Only the low 7 bits decide whether a switch is given: an inverted "none"
     // is always on.
-    if ((m->sw & 0x7F) && mixer_switch_value(values, m->sw) <= 0) return;
+    if (SRC_Number(m->sw) && mixer_switch_value(values, m->sw) <= 0) return;
 
-    int32_t v = (m->src & SRC_INVERT) ? -values[src] : values[src];
+    int32_t v = SRC_IsInverted(m->src) ? -values[src] : values[src];
     v = CURVE_Evaluate(v, &m->curve);
     v = v * m->scalar / 100 + m->offset * 100;
 
     const int32_t d = values[SRC_FIRST_CHANNEL + m->dest];
     int64_t r = v;
-    switch (m->flags & MIXER_MUX_MASK) {
+    switch (MIXER_MuxType(*m)) {
         case MUX_MULTIPLY: r = static_cast<int64_t>(d) * v / 10000; break;
         case MUX_ADD: r = static_cast<int64_t>(v) + d; break;
         case MUX_MAX: r = d > v ? d : v; break;
@@ -130,9 +132,9 @@ void MIXER_ApplyMixer(Mixer* m, int32_t* values, const int32_t* orig) {
         case MUX_BEEP: r = beep_line(m, v, d, orig); break;
         default: break;  // replace, and any unknown type
     }
-    if (m->flags & MIXER_USETRIM) {
+    if (MIXER_UsesTrim(*m)) {
         const int32_t trim = mixer_get_trim(src);
-        r += (m->src & SRC_INVERT) ? -trim : trim;
+        r += SRC_IsInverted(m->src) ? -trim : trim;
     }
     values[SRC_FIRST_CHANNEL + m->dest] = clamp_value(r);
 }
@@ -177,7 +179,7 @@ int32_t MIXER_ApplyLimits(unsigned channel, const Limit* limit, const int32_t* v
     bool safety = false;
     // The switch is read from raw, as the lines see it: reading it through the
     // limits could recurse when a channel is its own safety switch.
-    if ((flags & APPLY_SAFETY) && (limit->safetysw & 0x7F) &&
+    if ((flags & APPLY_SAFETY) && SRC_Number(limit->safetysw) &&
         mixer_switch_value(values, limit->safetysw) > 0) {
         safety = true;
         v = limit->safetyval * 100;
@@ -227,7 +229,7 @@ void MIXER_CalcChannels() {
 }
 
 int32_t MIXER_GetSourceVal(unsigned src, int flags) {
-    src &= 0x7F;
+    src = SRC_Number(src);
     if (src > static_cast<unsigned>(SRC_LAST)) return 0;
     if (src >= static_cast<unsigned>(SRC_FIRST_CHANNEL) && src < static_cast<unsigned>(SRC_FIRST_PPM))
         return MIXER_GetChannel(src - SRC_FIRST_CHANNEL, flags);
@@ -236,8 +238,8 @@ int32_t MIXER_GetSourceVal(unsigned src, int flags) {
 
 int MIXER_SourceAsBoolean(unsigned src) {
     if (src == 0) return 0;
-    int32_t v = MIXER_GetSourceVal(src & 0x7F, APPLY_SAFETY);
-    if (src & SRC_INVERT) v = -v;
+    int32_t v = MIXER_GetSourceVal(SRC_Number(src), APPLY_SAFETY);
+    if (SRC_IsInverted(src)) v = -v;
     return v + 10000 > 1000;
 }
 

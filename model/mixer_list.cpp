@@ -71,7 +71,7 @@ int MIXER_SetMixers(const Mixer* lines, unsigned count) {
         // A fixed-value line needs no source, but an unused line is one without.
         if (m.src == 0 && m.curve.type == CURVE_FIXED) m.src = 1;
         if (m.src == 0) continue;
-        if (!complex) m.flags |= MIXER_USETRIM;
+        if (!complex) MIXER_SetUseTrim(m, true);
         Model.mixers[n++] = m;
     }
     order(n);

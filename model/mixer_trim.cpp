@@ -15,8 +15,6 @@ MixerToneFn tone_output;
 
 constexpr uint8_t TRIM_SWITCH_FIRST = TRIM_ONOFF;
 
-uint32_t button_bit(uint8_t button) { return (button >= 1 && button <= 32) ? 1u << (button - 1) : 0; }
-
 void buzzer_tone(unsigned frequency, unsigned volume, unsigned msec) {
     SOUND_SetFrequency(frequency, volume);
     SOUND_StartWithoutVibrating(msec, nullptr);
@@ -96,13 +94,13 @@ void MIXER_SetToneOutput(MixerToneFn tone) { tone_output = tone; }
 int8_t* MIXER_GetTrim(unsigned i) {
     if (i >= static_cast<unsigned>(NUM_TRIMS)) return nullptr;
     Trim& trim = Model.trims[i];
-    const unsigned sw = trim.sw & 0x7F;
+    const unsigned sw = SRC_Number(trim.sw);
     if (sw == 0) return &trim.value[0];
     // The switch's positions are consecutive sources from `sw` on; the scan
     // stops at the last source.
     for (unsigned k = 0;
          k < static_cast<unsigned>(NUM_TRIM_ELEMS) && sw + k <= static_cast<unsigned>(SRC_LAST); k++) {
-        const int32_t v = (trim.sw & SRC_INVERT) ? -raw[sw + k] : raw[sw + k];
+        const int32_t v = SRC_IsInverted(trim.sw) ? -raw[sw + k] : raw[sw + k];
         if (v > 0) return &trim.value[k];
     }
     return &trim.value[0];
@@ -132,7 +130,7 @@ int MIXER_SourceHasTrim(unsigned src) {
 void MIXER_RegisterTrimButtons() {
     BUTTON_UnregisterCallback(&button_action);
     uint32_t mask = 0;
-    for (const Trim& trim : Model.trims) mask |= button_bit(trim.pos) | button_bit(trim.neg);
+    for (const Trim& trim : Model.trims) mask |= CHAN_ButtonMask(trim.pos) | CHAN_ButtonMask(trim.neg);
     BUTTON_RegisterCallback(&button_action, mask, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS,
                             MIXER_UpdateTrim, nullptr);
 }
@@ -142,8 +140,8 @@ int MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void*) {
     int handled = 0;
     for (unsigned i = 0; i < static_cast<unsigned>(NUM_TRIMS); i++) {
         const Trim& trim = Model.trims[i];
-        const bool neg = buttons & button_bit(trim.neg);
-        if (!neg && !(buttons & button_bit(trim.pos))) continue;
+        const bool neg = buttons & CHAN_ButtonMask(trim.neg);
+        if (!neg && !(buttons & CHAN_ButtonMask(trim.pos))) continue;
         handled = 1;
         int8_t* t = MIXER_GetTrim(i);
         if (trim.step >= TRIM_SWITCH_FIRST) {

@@ -57,8 +57,8 @@ int virtname_len(const char* name) {
 }
 
 const char* source_name(char* buf, unsigned src, bool real, bool abbrev) {
-    const char* inv = (src & SRC_INVERT) ? "!" : "";
-    const unsigned idx = src & 0x7F;
+    const char* inv = SRC_IsInverted(src) ? "!" : "";
+    const unsigned idx = SRC_Number(src);
     if (idx >= 1 && idx <= NUM_ANALOG) {
         tfp_snprintf(buf, NAME_SIZE, "%s%s", inv, _tr(input_names[idx - 1]));
     } else if (is_switch(idx)) {
@@ -127,12 +127,12 @@ const char* INPUT_MapSourceName(unsigned i, unsigned* src) {
 }
 
 int INPUT_SwitchPos(unsigned src) {
-    src &= 0x7F;
+    src = SRC_Number(src);
     return is_switch(src) ? switch_of(src).pos : -1;
 }
 
 int INPUT_NumSwitchPos(unsigned src) {
-    src &= 0x7F;
+    src = SRC_Number(src);
     if (!is_switch(src)) return 0;
     const SwitchPos& sw = switch_of(src);
     int n = sw.pos + 1;
@@ -151,12 +151,12 @@ int INPUT_GetFirstSwitch(unsigned src) {
 }
 
 uint8_t INPUT_SelectSource(uint8_t src, int dir, bool* changed) {
-    const uint8_t inv = src & SRC_INVERT;
-    const int old = src & 0x7F;
+    const bool inv = SRC_IsInverted(src);
+    const int old = SRC_Number(src);
     const int v = GUI_TextSelectHelper(old, 0, NUM_SOURCES, dir, 1, 1, nullptr);
     const uint8_t result = skip_absent(v, dir);
     if (changed) *changed = result != old;
-    return result | inv;
+    return SRC_Make(result, inv);
 }
 
 // Which way it stepped follows from the values themselves (the helper never wraps).
@@ -170,16 +170,16 @@ uint8_t INPUT_GetAbbrevSource(uint8_t origval, uint8_t newval, [[maybe_unused]] 
 }
 
 uint8_t INPUT_SelectAbbrevSource(uint8_t src, int dir) {
-    const uint8_t inv = src & SRC_INVERT;
-    const uint8_t old = src & 0x7F;
+    const bool inv = SRC_IsInverted(src);
+    const uint8_t old = SRC_Number(src);
     const int v = GUI_TextSelectHelper(old, 0, NUM_SOURCES, dir, 1, 1, nullptr);
     const uint8_t stepped = skip_absent(v, dir);
-    return INPUT_GetAbbrevSource(old, stepped, dir) | inv;
+    return SRC_Make(INPUT_GetAbbrevSource(old, stepped, dir), inv);
 }
 
 uint8_t INPUT_SelectInput(uint8_t src, uint8_t input, bool* changed) {
-    if (changed) *changed = (src & 0x7F) != input;
-    return input | (src & SRC_INVERT);
+    if (changed) *changed = SRC_Number(src) != input;
+    return SRC_Make(input, SRC_IsInverted(src));
 }
 
 void INPUT_Init() {

@@ -31,11 +31,9 @@ uint8_t position_of(const uint8_t* map, uint8_t input, uint8_t def) {
     return def;
 }
 
-uint8_t mux(const Mixer& m) { return m.flags & MIXER_MUX_MASK; }
-
 // One line per position of `sw`; not a switch: one line for all positions.
 int lines_for(uint8_t sw) {
-    const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(sw & 0x7F)));
+    const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(SRC_Number(sw))));
     return n < 1 ? 1 : n;
 }
 
@@ -45,7 +43,7 @@ void save_switch(uint8_t slot, uint8_t sw, uint8_t hold) {
     Mixer lines[MAX_SLOT_LINES + 1];
     unsigned count = MIXER_GetMixers(slot, lines, MAX_SLOT_LINES);
     if (count == 0) return;
-    const int first = INPUT_GetFirstSwitch(sw & 0x7F);
+    const int first = INPUT_GetFirstSwitch(SRC_Number(sw));
     const int n = lines_for(sw);
 
     bool has_hold = false;
@@ -62,7 +60,7 @@ void save_switch(uint8_t slot, uint8_t sw, uint8_t hold) {
     }
     unsigned total = static_cast<unsigned>(n);
     if (has_hold) {
-        hold_line.sw = static_cast<uint8_t>(hold + SRC_INVERT);
+        hold_line.sw = SRC_Make(hold, true);
         lines[total++] = hold_line;
     }
     MIXER_SetMixers(lines, total);
@@ -104,12 +102,12 @@ void STDMIXER_Preset() {
 void STDMIXER_InitSwitches() {
     StdChannelMap& s = mapped_std_channels;
     if (s.throttle < NUM_OUT_CHANNELS && Model.limits[s.throttle].safetysw)
-        s.hold_sw = Model.limits[s.throttle].safetysw & 0x7F;
+        s.hold_sw = SRC_Number(Model.limits[s.throttle].safetysw);
     bool gyro = false, rudd = false, aile = false, elev = false, pitch = false;
     for (const Mixer& m : Model.mixers) {
         if (m.src == 0) break;
-        if (mux(m) != MUX_REPLACE || m.sw == 0) continue;
-        const uint8_t sw = m.sw & 0x7F;
+        if (MIXER_MuxType(m) != MUX_REPLACE || m.sw == 0) continue;
+        const uint8_t sw = SRC_Number(m.sw);
         if ((m.dest == s.gear || m.dest == s.aux2) && !gyro) {
             s.gyro_sw = sw;
             gyro = true;
@@ -137,7 +135,7 @@ void STDMIXER_SaveSwitches() {
     save_switch(s.elev, s.dr_ele_sw, 0);
     save_switch(s.rudd, s.dr_rud_sw, 0);
     save_switch(s.throttle, s.fly_mode_sw, 0);
-    save_switch(s.pitch, s.fly_mode_sw, static_cast<uint8_t>(INPUT_GetFirstSwitch(s.hold_sw & 0x7F)));
+    save_switch(s.pitch, s.fly_mode_sw, static_cast<uint8_t>(INPUT_GetFirstSwitch(SRC_Number(s.hold_sw))));
 }
 
 void STDMIXER_SetChannelOrderByProtocol() {
@@ -171,7 +169,7 @@ void STDMIXER_SetChannelOrderByProtocol() {
         if (m.src == 0) break;
         if (m.dest == LAST_SLOT)
             m.src = 0;  // dropped by the compaction below
-        else if (mux(m) == MUX_REPLACE && m.src == THR_INPUT && m.dest < NUM_OUT_CHANNELS)
+        else if (MIXER_MuxType(m) == MUX_REPLACE && m.src == THR_INPUT && m.dest < NUM_OUT_CHANNELS)
             m.dest = s.throttle;
     }
     MIXER_SetMixers(nullptr, 0);
@@ -196,7 +194,7 @@ int STDMIXER_ValidateTraditionModel() {
     for (const Mixer& m : Model.mixers) {
         if (m.src == 0) break;
         if (m.dest == LAST_SLOT) return 0;
-        if (mux(m) != MUX_REPLACE) continue;
+        if (MIXER_MuxType(m) != MUX_REPLACE) continue;
         if (m.dest == s.pitch)
             pitch++;
         else if (m.dest == s.throttle)

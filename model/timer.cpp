@@ -31,8 +31,8 @@ bool is_prop(TimerType t) { return t == TIMER_STOPWATCH_PROP || t == TIMER_COUNT
 
 // Channels are read with the safety step only, as the mixer reports them.
 int32_t source_value(uint8_t src) {
-    const int32_t v = MIXER_GetSourceVal(src & 0x7F, APPLY_SAFETY);
-    return (src & SRC_INVERT) ? -v : v;
+    const int32_t v = MIXER_GetSourceVal(SRC_Number(src), APPLY_SAFETY);
+    return SRC_IsInverted(src) ? -v : v;
 }
 
 bool source_on(uint8_t src) { return source_value(src) + 10000 > 1000; }

@@ -52,8 +52,8 @@ int16_t current_value(unsigned src) {
 void collect_items(ChantestState& st) {
     st.num_items = 0;
     if (st.kind == CHANTEST_STICK_INPUT) {
-        if ((Model.ppm_in_setup >> 6) == PPM_IN_SOURCE) {
-            int n = Model.ppm_in_setup & 0x3F;
+        if (PPMIN_Mode(Model.ppm_in_setup) == PPM_IN_SOURCE) {
+            int n = PPMIN_NumChannels(Model.ppm_in_setup);
             if (n > MAX_PPM_IN_CHANNELS) n = MAX_PPM_IN_CHANNELS;
             for (int i = 0; i < n; i++) st.source[st.num_items++] = static_cast<uint8_t>(SRC_FIRST_PPM + i);
         }

@@ -20,6 +20,8 @@
 namespace {
 constexpr int VISIBLE_ROWS = 12;
 constexpr uint8_t SRC_DELETE = 255;
+// While an element's source has bit 7 set its selector reads "Delete".
+constexpr bool marked_delete(unsigned src) { return (src & 0x80) != 0; }
 
 union RowFirst {
     GuiLabel label;
@@ -148,7 +150,7 @@ int row_cb(int absrow, int relrow, int y, void*) {
         GUI_CreateTextSelectPlate(&gui.sel[relrow], 26, y, 18, 2, &plain, delete_cb, source_cb,
                                   const_cast<void*>(PAGE_IntData(absrow)));
         // Pressing is offered only while the selector reads "Delete".
-        GUI_TextSelectEnablePress(&gui.sel[relrow], e.src & 0x80);
+        GUI_TextSelectEnablePress(&gui.sel[relrow], marked_delete(e.src));
         return selectable;
     }
     if (is_quickpage_row(absrow)) {
@@ -206,7 +208,7 @@ bool MAINPAGE_StepElementSource(LayoutElement* e, int dir) {
         dir = 0;
         src = 0;
     }
-    if (src & 0x80) return true;
+    if (marked_delete(src)) return true;
     switch (e->type) {
     case ELEM_TOGGLE:
         src = INPUT_SelectAbbrevSource(static_cast<uint8_t>(src), dir);
@@ -242,7 +244,7 @@ bool MAINPAGE_StepElementSource(LayoutElement* e, int dir) {
 }
 
 const char* MAINPAGE_ElementSourceName(char* buf, size_t size, const LayoutElement& e) {
-    if (e.src & 0x80) return _tr("Delete");
+    if (marked_delete(e.src)) return _tr("Delete");
     char name[TELEM_STR_SIZE];
     switch (e.type) {
     case ELEM_TOGGLE:

@@ -273,7 +273,7 @@ bool MAINPAGE_BatteryChanged(int shown_mv, int now_mv) {
 }
 
 int MAINPAGE_ToggleIcon(const LayoutElement& e) {
-    const unsigned s = e.src & 0x7F;
+    const unsigned s = SRC_Number(e.src);
     if (s == 0 || s > NUM_SOURCES) return -1;
     int pos = -1;
     if (s >= 9 && s <= NUM_INPUTS) {

@@ -148,7 +148,7 @@ void file_press_cb(GuiObject*, void*) {
     prepare_fixed_id(state());
     state().last_power = Model.tx_power;
     GUI_RedrawAllObjects();
-    FullRedraw = 2;
+    FullRedraw = REDRAW_FULL_FORCED;
 }
 
 const char* name_cb(GuiObject*, const void*) { return fit(Model.name); }
@@ -210,7 +210,7 @@ const char* power_cb(GuiObject*, int dir, void*) {
 const char* ppmin_cb(GuiObject* obj, int dir, void*) {
     static const char* const modes[] = {_tr_noop("None"), _tr_noop("Channel"), _tr_noop("Stick"),
                                         _tr_noop("Extend")};
-    const int old = Model.ppm_in_setup >> 6;
+    const int old = PPMIN_Mode(Model.ppm_in_setup);
     const int mode = GUI_TextSelectHelper(old, PPM_IN_OFF, PPM_IN_SOURCE, dir, 1, 1, nullptr);
     if (mode != old) MODELPAGE_SetPPMInMode(mode);
     GUI_TextSelectEnablePress(static_cast<GuiTextSelect*>(obj), mode != PPM_IN_OFF);
@@ -330,7 +330,7 @@ int row_cb(int absrow, int relrow, int y, void*) {
         return 1;
     case ROW_PPMIN:
         GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, ppmin_press_cb, ppmin_cb, nullptr);
-        GUI_TextSelectEnablePress(sel, (Model.ppm_in_setup >> 6) != PPM_IN_OFF);
+        GUI_TextSelectEnablePress(sel, PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF);
         return 1;
     case ROW_VIDEO:
         GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, video_cb, video_press_cb, nullptr);
@@ -409,7 +409,7 @@ void MODELPAGE_ChangeProtocol(int protocol, TxPower last_power) {
 }
 
 void MODELPAGE_SetPPMInMode(int mode) {
-    const int old = Model.ppm_in_setup >> 6;
+    const int old = PPMIN_Mode(Model.ppm_in_setup);
     if (mode == old) return;
     if (old == PPM_IN_OFF) PPMin_Start();
     if (mode == PPM_IN_OFF) PPMin_Stop();
@@ -421,7 +421,7 @@ void MODELPAGE_SetPPMInMode(int mode) {
         for (int8_t& m : Model.ppm_map) m = -1;
         for (int i = 0; i < NUM_STICKS; i++) Model.ppm_map[i] = static_cast<int8_t>(i + 1);
     }
-    Model.ppm_in_setup = static_cast<uint8_t>((Model.ppm_in_setup & 0x3F) | ((mode & 3) << 6));
+    Model.ppm_in_setup = PPMIN_Setup(static_cast<unsigned>(mode), PPMIN_NumChannels(Model.ppm_in_setup));
 }
 
 void MODELPAGE_Init() { current_selected = 0; }

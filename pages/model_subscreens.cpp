@@ -189,9 +189,9 @@ const char* centerpw_cb(GuiObject*, int dir, void*) { return number_text(step_fi
 const char* deltapw_cb(GuiObject*, int dir, void*) { return number_text(step_field(Model.deltapw, 100, 700, dir, 10, 50)); }
 
 const char* ppm_count_cb(GuiObject*, int dir, void*) {
-    int n = Model.ppm_in_setup & 0x3F;
+    int n = PPMIN_NumChannels(Model.ppm_in_setup);
     n = GUI_TextSelectHelper(n, 1, MAX_PPM_IN_CHANNELS, dir, 1, 1, nullptr);
-    if (dir) Model.ppm_in_setup = static_cast<uint8_t>((Model.ppm_in_setup & 0xC0) | n);
+    if (dir) Model.ppm_in_setup = PPMIN_Setup(PPMIN_Mode(Model.ppm_in_setup), static_cast<unsigned>(n));
     return number_text(n);
 }
 
@@ -209,7 +209,7 @@ const char* ppm_map_cb(GuiObject*, int dir, void* data) {
     const int i = PAGE_DataInt(data) - 3;
     if (i < 0 || i >= MAX_PPM_IN_CHANNELS) return "";
     int8_t& entry = Model.ppm_map[i];
-    if ((Model.ppm_in_setup >> 6) == PPM_IN_TRAIN2) {
+    if (PPMIN_Mode(Model.ppm_in_setup) == PPM_IN_TRAIN2) {
         const uint8_t cur = entry > 0 && entry <= NUM_SOURCES ? static_cast<uint8_t>(entry) : 0;
         const uint8_t v = INPUT_SelectAbbrevSource(cur, dir);
         if (dir) entry = v ? static_cast<int8_t>(v) : -1;
@@ -310,7 +310,7 @@ void MODELPROTO_Config() {
 }
 
 void MODELTRAIN_Config() {
-    const int mode = Model.ppm_in_setup >> 6;
+    const int mode = PPMIN_Mode(Model.ppm_in_setup);
     if (mode == PPM_IN_SOURCE) {
         begin(_tr("PPMIn Cfg (Extend)"));
         set_label(0, _tr("Center PW"));

@@ -97,15 +97,15 @@ const char* src_label_cb(GuiObject*, const void* data) {
 uint8_t step_source(uint8_t src, int dir, bool* changed) {
     if (!(standard_mode() && Model.type == MODELTYPE_HELI)) return INPUT_SelectSource(src, dir, changed);
     const int throttle = SRC_FIRST_CHANNEL + mapped_std_channels.throttle;
-    const int now = GUI_TextSelectHelper(src & 0x7F, 0, throttle, dir, static_cast<uint32_t>(throttle),
+    const int now = GUI_TextSelectHelper(SRC_Number(src), 0, throttle, dir, static_cast<uint32_t>(throttle),
                                          static_cast<uint32_t>(throttle), nullptr);
-    const auto result = static_cast<uint8_t>(now | (src & SRC_INVERT));
+    const uint8_t result = SRC_Make(static_cast<unsigned>(now), SRC_IsInverted(src));
     *changed = result != src;
     return result;
 }
 
 const char* source_text(GuiObject* obj, uint8_t src) {
-    GUI_TextSelectEnablePress(static_cast<GuiTextSelect*>(obj), (src & 0x7F) != 0);
+    GUI_TextSelectEnablePress(static_cast<GuiTextSelect*>(obj), SRC_Number(src) != 0);
     return INPUT_SourceName(state().text, src);
 }
 
@@ -126,7 +126,7 @@ const char* resetsrc_cb(GuiObject* obj, int dir, void* data) {
 }
 
 void invert(uint8_t* src, unsigned t) {
-    if (!(*src & 0x7F)) return;
+    if (!SRC_Number(*src)) return;
     *src ^= SRC_INVERT;
     TIMER_Reset(t);
 }

@@ -150,7 +150,7 @@ void MAINPAGE_ShowToggleIcons(int idx) {
     st.elem = static_cast<uint8_t>(idx);
     const LayoutElement& e = element();
     for (int j = 0; j < MAX_POSITIONS; j++) st.saved[j] = e.extra[j];
-    const int positions = INPUT_NumSwitchPos(e.src & 0x7F);
+    const int positions = INPUT_NumSwitchPos(SRC_Number(e.src));
     st.positions = static_cast<uint8_t>(positions < 2 ? 2 : positions > MAX_POSITIONS ? MAX_POSITIONS : positions);
     char name[24];
     strlcpy(st.title, INPUT_SourceNameAbbrevSwitch(name, e.src), sizeof(st.title));

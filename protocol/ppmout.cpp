@@ -53,7 +53,7 @@ uint16_t ppmout_cb() {
 
 void initialize() {
     CLOCK_StopTimer();
-    if (Model.ppm_in_setup >> 6) return;  // the port is busy as trainer input
+    if (PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF) return;  // the port is busy as trainer input
     PWM_Initialize();
     fix_options();
     num_channels = static_cast<uint8_t>(PROTO_NumChannels(max_channels()));

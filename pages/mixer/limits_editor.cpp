@@ -54,7 +54,7 @@ void redraw_row(int row) {
 
 void update_safety_row() {
     if (GUI_IsObjectInList(&objs().sel[ROW_SAFEVAL]))
-        GUI_TextSelectEnable(&objs().sel[ROW_SAFEVAL], (edit().limit.safetysw & 0x7F) != 0);
+        GUI_TextSelectEnable(&objs().sel[ROW_SAFEVAL], SRC_Number(edit().limit.safetysw) != 0);
 }
 
 int step(int value, int min, int max, int dir, bool* changed) {
@@ -72,7 +72,7 @@ const char* value_cb(GuiObject*, int dir, void* data) {
         case ROW_SAFETY: {
             l.safetysw = INPUT_SelectSource(l.safetysw, dir, &changed);
             if (changed) {
-                if (!(l.safetysw & 0x7F)) l.safetyval = 0;
+                if (!SRC_Number(l.safetysw)) l.safetyval = 0;
                 update_safety_row();
                 redraw_row(ROW_SAFEVAL);
             }
@@ -80,7 +80,7 @@ const char* value_cb(GuiObject*, int dir, void* data) {
             break;
         }
         case ROW_SAFEVAL:
-            if (!(l.safetysw & 0x7F)) return "0";
+            if (!SRC_Number(l.safetysw)) return "0";
             l.safetyval = static_cast<int16_t>(step(l.safetyval, -SAFEVAL_MAX, SAFEVAL_MAX, dir, &changed));
             shown = LISTSCREEN_Format("%d", l.safetyval);
             break;
@@ -132,7 +132,7 @@ void press_cb(GuiObject* obj, void* data) {
         case ROW_REVERSE: l.flags ^= CH_REVERSE; break;
         case ROW_FAILSAFE: LIMITFIELD_ToggleFailsafe(l); break;
         case ROW_SAFETY:
-            if (!(l.safetysw & 0x7F)) return;
+            if (!SRC_Number(l.safetysw)) return;
             l.safetysw ^= SRC_INVERT;
             break;
         default: return;

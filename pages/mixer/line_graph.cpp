@@ -3,7 +3,7 @@
 #include "model/curves.h"
 
 int32_t LINEGRAPH_Value(const Mixer& line, int32_t x, bool with_offset, int32_t clamp) {
-    if (line.src & SRC_INVERT) x = -x;
+    if (SRC_IsInverted(line.src)) x = -x;
     int32_t y = CURVE_Evaluate(x, &line.curve) * line.scalar / 100;
     if (with_offset) y += line.offset * 100;
     if (y > clamp) return clamp;

@@ -22,7 +22,7 @@ constexpr unsigned CACHE_THRESHOLD = 100;  // 1 %
 constexpr uint16_t TITLE_NAME_X = 2;
 constexpr uint16_t TITLE_TEMPLATE_X = 20;
 
-void set_replace(Mixer& m) { m.flags &= static_cast<uint8_t>(~MIXER_MUX_MASK); }
+void set_replace(Mixer& m) { MIXER_SetMuxType(m, MUX_REPLACE); }
 
 bool same_curve(const Curve& a, const Curve& b) {
     return a.type == b.type && a.smooth == b.smooth && memcmp(a.points, b.points, sizeof(a.points)) == 0;
@@ -187,8 +187,7 @@ void MIXEDIT_Sync() {
                 rate.dest = high.dest;
                 set_replace(rate);
                 rate.offset = 0;
-                rate.flags =
-                    static_cast<uint8_t>((rate.flags & ~MIXER_USETRIM) | (high.flags & MIXER_USETRIM));
+                MIXER_SetUseTrim(rate, MIXER_UsesTrim(high));
                 // Up to the last rate in use, so a low rate without a mid rate is kept.
                 e.num_lines = static_cast<uint8_t>(k + 1);
             }
@@ -216,7 +215,7 @@ void MIXEDIT_OpenCurve(int line) {
     MixEditor& e = MIXEDIT_State();
     // The rates of expo&DR take the high rate's source.
     const uint8_t src = e.template_type == MIXERTEMPLATE_EXPO_DR ? e.lines[0].src : e.lines[line].src;
-    MIXPAGE_EditCurves(&e.lines[line].curve, curve_back, src & SRC_INVERT);
+    MIXPAGE_EditCurves(&e.lines[line].curve, curve_back, SRC_IsInverted(src));
 }
 
 void MIXEDIT_ReorderLines() {

@@ -123,7 +123,7 @@ void update_enables() {
     }
     const int trim_row = find_row(F_TRIM);
     if (trim_row >= 0 && GUI_IsObjectInList(&gui.button[trim_row])) {
-        const bool has_trim = MIXER_SourceHasTrim(line_at(trim_row).src & 0x7F);
+        const bool has_trim = MIXER_SourceHasTrim(SRC_Number(line_at(trim_row).src));
         GUI_SetHidden(&gui.button[trim_row], !has_trim);
         GUI_SetSelectable(&gui.button[trim_row], has_trim);
     }
@@ -174,9 +174,8 @@ const char* value_cb(GuiObject* obj, int dir, void* data) {
             shown = LISTSCREEN_Format("%d", m.offset);
             break;
         case F_MUX: {
-            const int mux =
-                GUI_TextSelectHelper(m.flags & MIXER_MUX_MASK, 0, MUX_LAST - 1, dir, 1, 1, &changed);
-            m.flags = static_cast<uint8_t>((m.flags & ~MIXER_MUX_MASK) | mux);
+            const int mux = GUI_TextSelectHelper(MIXER_MuxType(m), 0, MUX_LAST - 1, dir, 1, 1, &changed);
+            MIXER_SetMuxType(m, static_cast<unsigned>(mux));
             shown = mux_name(static_cast<uint8_t>(mux));
             break;
         }
@@ -217,11 +216,11 @@ void press_cb(GuiObject* obj, void* data) {
     Mixer& m = line_at(row);
     switch (r.field) {
         case F_SRC:
-            if (!GUI_IsTextSelectEnabled(obj) || !(m.src & 0x7F)) return;
+            if (!GUI_IsTextSelectEnabled(obj) || !SRC_Number(m.src)) return;
             m.src ^= SRC_INVERT;
             break;
         case F_SWITCH:
-            if (!(m.sw & 0x7F)) return;
+            if (!SRC_Number(m.sw)) return;
             m.sw ^= SRC_INVERT;
             break;
         case F_CURVE: {
@@ -242,7 +241,8 @@ void lead_press_cb(GuiObject*, const void* data) {
     if (r.lead == LEAD_RATE_LINK) {
         e.link ^= static_cast<uint8_t>(1 << (r.line - 1));
     } else {
-        line_at(PAGE_DataInt(data)).flags ^= MIXER_USETRIM;
+        Mixer& m = line_at(PAGE_DataInt(data));
+        MIXER_SetUseTrim(m, !MIXER_UsesTrim(m));
     }
     MIXEDIT_Edited();
 }
@@ -250,7 +250,7 @@ void lead_press_cb(GuiObject*, const void* data) {
 const char* lead_text_cb(GuiObject*, const void* data) {
     const FormRow& r = row_of(PAGE_DataInt(data));
     if (r.lead == LEAD_TRIM)
-        return (line_at(PAGE_DataInt(data)).flags & MIXER_USETRIM) ? _tr("Trim") : _tr("No Trim");
+        return MIXER_UsesTrim(line_at(PAGE_DataInt(data))) ? _tr("Trim") : _tr("No Trim");
     return _tr(r.label);
 }
 
@@ -303,8 +303,8 @@ int16_t line_graph_cb(int16_t x, void*) {
 int line_point_cb(int16_t* x, int16_t* y, uint8_t pos, void*) {
     const MixEditor& e = MIXEDIT_State();
     const Mixer& m = e.lines[MIXEDIT_GraphLine()];
-    if (pos != 0 || !(m.src & 0x7F)) return 0;
-    const int32_t at = LINEGRAPH_Position(MIXPAGE_State().cache[m.src & 0x7F]);
+    if (pos != 0 || !SRC_Number(m.src)) return 0;
+    const int32_t at = LINEGRAPH_Position(MIXPAGE_State().cache[SRC_Number(m.src)]);
     *x = static_cast<int16_t>(at);
     *y = static_cast<int16_t>(LINEGRAPH_Value(m, at, true, GRAPH_LIMIT));
     return 1;

@@ -57,7 +57,7 @@ CurvesState& state() { return PAGE_Mem<CurvesState>(); }
 uint8_t slot() { return pit_mode ? mapped_std_channels.throttle : mapped_std_channels.pitch; }
 int positions() { return STDMIX_NumPositions(mapped_std_channels.fly_mode_sw); }
 uint8_t hold_switch() {
-    const uint8_t hold = mapped_std_channels.hold_sw & 0x7F;
+    const uint8_t hold = SRC_Number(mapped_std_channels.hold_sw);
     return hold ? static_cast<uint8_t>(INPUT_GetFirstSwitch(hold)) : 0;
 }
 
@@ -67,7 +67,7 @@ bool hold_line_present() {
     Mixer* l[STDMIX_MAX_LINES];
     const int n = lines(l);
     return !pit_mode && n > positions() && n <= STDMIX_MAX_LINES && hold_switch() &&
-           (l[n - 1]->sw & 0x7F) == hold_switch();
+           SRC_Number(l[n - 1]->sw) == hold_switch();
 }
 
 Mixer* current_line() {
@@ -227,7 +227,7 @@ void set_hold(bool on) {
     const int p = positions();
     if (on && n == p && hold_switch()) {
         l[p] = l[0];
-        l[p].sw = static_cast<uint8_t>(hold_switch() | SRC_INVERT);
+        l[p].sw = SRC_Make(hold_switch(), true);
         MIXER_SetMixers(l, static_cast<unsigned>(p + 1));
     } else if (!on && n == p + 1) {
         MIXER_SetMixers(l, static_cast<unsigned>(p));
@@ -250,7 +250,7 @@ int16_t graph_cb(int16_t x, void*) {
 int graph_point_cb(int16_t* x, int16_t* y, uint8_t pos, void*) {
     const Mixer* m = current_line();
     if (pos != 0 || !m) return 0;
-    const int32_t at = LINEGRAPH_Position(raw[m->src & 0x7F]);
+    const int32_t at = LINEGRAPH_Position(raw[SRC_Number(m->src)]);
     *x = static_cast<int16_t>(at);
     *y = static_cast<int16_t>(LINEGRAPH_Value(*m, at, true, CHAN_MAX_VALUE));
     return 1;
@@ -298,7 +298,7 @@ void PAGE_CurvesEvent() {
     const Mixer* m = current_line();
     if (!m) return;
     CurvesState& st = state();
-    const int32_t now = raw[m->src & 0x7F];
+    const int32_t now = raw[SRC_Number(m->src)];
     if (std::abs(now - st.input) > 100) {
         st.input = now;
         _GUI_Redraw(&gui.graph);

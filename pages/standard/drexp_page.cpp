@@ -63,7 +63,7 @@ bool valid() {
     return n == STDMIX_NumPositions(axis_switch()) && n <= ROWS_SHOWN;
 }
 
-int32_t input_value(const Mixer* m) { return m ? raw[m->src & 0x7F] : 0; }
+int32_t input_value(const Mixer* m) { return m ? raw[SRC_Number(m->src)] : 0; }
 
 void show_row_in_graph(int row) {
     if (current_pit_mode == row) return;

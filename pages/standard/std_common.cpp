@@ -44,7 +44,7 @@ const char* STDMIX_channelname_cb(GuiObject*, const void* data) {
 }
 
 int STDMIX_NumPositions(uint8_t sw) {
-    const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(sw & 0x7F)));
+    const int n = INPUT_NumSwitchPos(static_cast<unsigned>(INPUT_GetFirstSwitch(SRC_Number(sw))));
     return n < 1 ? 1 : n;
 }
 

@@ -37,7 +37,7 @@ uint8_t StdChannelMap::*const fields[ROWS] = {
 const char* switch_cb(GuiObject*, int dir, void* data) {
     uint8_t& sw = switch_idx[PAGE_DataInt(data)];
     if (dir) {
-        uint8_t v = INPUT_SelectAbbrevSource(sw, dir) & 0x7F;
+        uint8_t v = SRC_Number(INPUT_SelectAbbrevSource(sw, dir));
         if (v < FIRST_SWITCH) v = FIRST_SWITCH;
         // Only switches: nothing past the last one.
         if (v <= LAST_SWITCH) sw = v;
@@ -67,7 +67,7 @@ void apply() {
     StdChannelMap& s = mapped_std_channels;
     for (int i = 0; i < ROWS; i++) s.*fields[i] = switch_idx[i];
     Limit& thr = Model.limits[s.throttle % NUM_OUT_CHANNELS];
-    if (thr.safetysw) thr.safetysw = s.hold_sw ? static_cast<uint8_t>(s.hold_sw | SRC_INVERT) : 0;
+    if (thr.safetysw) thr.safetysw = s.hold_sw ? SRC_Make(s.hold_sw, true) : 0;
     STDMIXER_SaveSwitches();
 }
 
@@ -86,7 +86,7 @@ int action_cb(uint32_t buttons, uint8_t flags, void* data) {
 void PAGE_SwitchAssignInit(int8_t) {
     const StdChannelMap& s = mapped_std_channels;
     for (int i = 0; i < ROWS; i++)
-        switch_idx[i] = static_cast<uint8_t>(INPUT_GetFirstSwitch(s.*fields[i] & 0x7F));
+        switch_idx[i] = static_cast<uint8_t>(INPUT_GetFirstSwitch(SRC_Number(s.*fields[i])));
     PAGE_SetModal(0);
     PAGE_SetActionCB(action_cb);
     PAGE_RemoveAllObjects();

@@ -31,8 +31,8 @@ void set_hold(bool on) {
         return;
     }
     // Held whenever the hold switch is away from its first position.
-    const uint8_t hold = mapped_std_channels.hold_sw & 0x7F;
-    l.safetysw = hold ? static_cast<uint8_t>(INPUT_GetFirstSwitch(hold) | SRC_INVERT) : 0;
+    const uint8_t hold = SRC_Number(mapped_std_channels.hold_sw);
+    l.safetysw = hold ? SRC_Make(static_cast<unsigned>(INPUT_GetFirstSwitch(hold)), true) : 0;
     if (l.safetyval == 0) l.safetyval = HOLD_DEFAULT;
 }
 
