@@ -7,10 +7,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "bench/bench_model.h"
 #include "config/hardware.h"
 #include "config/model_config.h"
 #include "core/records.h"
-#include "model/mixer.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 
@@ -24,52 +24,12 @@ void full_model() {
     Model.protocol = PROTOCOL_DEVO;
     PROTOCOL_Load(1);
     Model.num_channels = 12;
-    static constexpr uint8_t curves[] = {CURVE_EXPO,     CURVE_5POINT, CURVE_NONE,   CURVE_13POINT,
-                                         CURVE_DEADBAND, CURVE_ABSVAL, CURVE_9POINT, CURVE_FIXED};
-    int n = 0;
-    for (int slot = 0; slot < NUM_CHANNELS; slot++) {
-        Model.templates[slot] = MIXERTEMPLATE_COMPLEX;
-        for (int k = 0; k < 4; k++, n++) {
-            Mixer& m = Model.mixers[n];
-            m.dest = static_cast<uint8_t>(slot);
-            m.src = static_cast<uint8_t>(1 + n % NUM_INPUTS);
-            m.sw = k == 0 ? 0 : static_cast<uint8_t>(9 + n % 14);
-            m.scalar = static_cast<int8_t>(50 + n % 70);
-            m.offset = static_cast<int8_t>(n % 11 - 5);
-            m.flags = static_cast<uint8_t>((k == 0 ? 0 : 1 + n % 4) | MIXER_USETRIM);
-            m.curve.type = curves[n % 8];
-            for (int p = 0; p < MAX_POINTS; p++)
-                m.curve.points[p] = static_cast<int8_t>((p * 37 + n * 11) % 201 - 100);
-        }
-    }
-    for (int c = 0; c < NUM_OUT_CHANNELS; c++) {
-        Limit& l = Model.limits[c];
-        l.max = static_cast<uint8_t>(100 + c);
-        l.min = static_cast<uint8_t>(110 + c);
-        l.subtrim = static_cast<int16_t>(c * 3 - 20);
-        l.speed = static_cast<uint8_t>(c);
-        l.safetysw = static_cast<uint8_t>(c % 2 ? 10 : 0);
-    }
-    for (int t = 0; t < NUM_TRIMS; t++) {
-        Model.trims[t] = Trim{static_cast<uint8_t>(1 + t),
-                              static_cast<uint8_t>(1 + 2 * (t % 6)),
-                              static_cast<uint8_t>(2 + 2 * (t % 6)),
-                              1,
-                              0,
-                              {1, 2, 3, 4, 5, 6}};
-    }
-    for (int t = 0; t < NUM_TIMERS; t++) Model.timers[t] = Timer{3, 10, 300, 0, TIMER_COUNTDOWN};
-    for (int a = 0; a < TELEM_NUM_ALARMS; a++) {
-        Model.telem_alarm[a] = static_cast<uint8_t>(1 + a);
-        Model.telem_alarm_val[a] = 100 + a;
-    }
-    for (int e = 0; e < NUM_ELEMS; e++) {
-        LayoutElement& el = Model.layout.elem[e];
-        el.x = static_cast<uint32_t>(1 + e * 2);
-        el.y = static_cast<uint32_t>(1 + e % 20);
-        el.type = static_cast<uint32_t>(e % ELEM_LAST);
-        el.src = static_cast<uint8_t>(el.type == ELEM_TOGGLE ? 17 : 1 + e % 4);
-    }
+    bench::FullMixers();
+    bench::FullLimits();
+    bench::FullTrims();
+    bench::FullTimers();
+    bench::FullAlarms();
+    bench::FullLayout();
 }
 
 class Scratch {

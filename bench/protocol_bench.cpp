@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/bench_model.h"
 #include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/spi_bus.h"
@@ -19,10 +20,8 @@ static void BM_DevoCallback(benchmark::State& state) {
     HEADLESS_Reset(0);
     CLOCK_Init();
     HEADLESS_Advance(100);
-    memset(&Model, 0, sizeof Model);
-    Model.fixed_id = 0x123456;
+    bench::ProtocolModel(PROTOCOL_DEVO);
     Model.num_channels = 12;
-    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
     DEVO_Cmds(CMD_INIT);
     for (auto _ : state) {
         // Up to the tick before the next call, untimed; then the call's tick.
@@ -60,12 +59,9 @@ static void BM_ProtocolCallback(benchmark::State& state, int protocol) {
     HEADLESS_Reset(0);
     CLOCK_Init();
     HEADLESS_Advance(100);
-    memset(&Model, 0, sizeof Model);
-    Model.protocol = protocol;
-    Model.fixed_id = 0x123456;
+    bench::ProtocolModel(protocol);
     const ProtoHandler cmds = PROTOCOL_Row(protocol).cmds;
     Model.num_channels = static_cast<uint8_t>(PROTOCOL_NumChannels());
-    for (int i = 0; i < NUM_OUT_CHANNELS; i++) Channels[i] = i * 1111 - 8000;
     cmds(CMD_INIT);
     for (auto _ : state) {
         state.PauseTiming();

@@ -108,6 +108,5 @@ int parse_number_list(const char* text, int32_t* out, int max, const char** rest
 }
 
 int8_t clamp_s8(int32_t v) { return static_cast<int8_t>(v < -127 ? -127 : v > 127 ? 127 : v); }
-uint8_t clamp_u8(int32_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace model_file

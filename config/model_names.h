@@ -48,6 +48,5 @@ int parse_number_list(const char* text, int32_t* out, int max, const char** rest
 
 // Clamps for list elements stored into 8-bit fields.
 int8_t clamp_s8(int32_t v);
-uint8_t clamp_u8(int32_t v);
 
 }  // namespace model_file

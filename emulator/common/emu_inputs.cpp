@@ -46,8 +46,6 @@ void EMU_SetButton(int bit, bool pressed) {
         buttons.fetch_and(~(1u << bit));
 }
 
-void EMU_SetButtons(uint32_t mask) { buttons.store(mask); }
-
 void EMU_SetAnalog(int input, int32_t value) {
     if (input >= 1 && input <= EMU_NUM_ANALOG) analog[input - 1].store(clamp_value(value));
 }
@@ -98,10 +96,6 @@ int EMU_ButtonByName(const char* name) {
     for (size_t i = 0; i < button_names.size(); i++)
         if (strcasecmp(name, button_names[i]) == 0) return static_cast<int>(i);
     return -1;
-}
-
-const char* EMU_ButtonName(int bit) {
-    return (bit >= 0 && bit < static_cast<int>(button_names.size())) ? button_names[bit] : "";
 }
 
 void set_stick_positions() {

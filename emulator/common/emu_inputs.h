@@ -15,7 +15,6 @@ enum class EmuSwitch : uint8_t { RUD_DR, ELE_DR, AIL_DR, GEAR, MIX, FMODE, COUNT
 void EMU_ResetInputs();
 
 void EMU_SetButton(int bit, bool pressed);
-void EMU_SetButtons(uint32_t mask);
 
 // Analog input 1..8 on the -10000..10000 scale (clamped).
 void EMU_SetAnalog(int input, int32_t value);
@@ -37,7 +36,6 @@ int EMU_AnalogByName(const char* name);
 int EMU_SwitchByName(const char* name);
 // Button bit (0..17) by the firmware's button name ("Enter", "TRIMLV-", ...).
 int EMU_ButtonByName(const char* name);
-const char* EMU_ButtonName(int bit);
 
 // The sticks' start positions: centred, the throttle stick of the stick mode
 // at its bottom.

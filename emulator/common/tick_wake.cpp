@@ -78,9 +78,3 @@ void TICKWAKE_Fire() {
 }
 
 bool TICKWAKE_InTick() { return in_tick.load(); }
-
-bool TICKWAKE_Armed(uint32_t& wake_ms) {
-    if (!armed.load()) return false;
-    wake_ms = wake.load();
-    return true;
-}

@@ -32,5 +32,3 @@ void TICKWAKE_Fire();
 // True while the tick runs.
 bool TICKWAKE_InTick();
 
-// Where the timer is armed; false if it is not.
-bool TICKWAKE_Armed(uint32_t& wake_ms);

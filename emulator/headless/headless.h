@@ -10,9 +10,6 @@ void HEADLESS_Reset(uint32_t start_ms = 0);
 // Advances virtual time by `ms`, running every 1 ms tick that falls due.
 void HEADLESS_Advance(uint32_t ms);
 
-// True while a tick runs (a _usleep there moves time but runs no ticks).
-bool HEADLESS_InTick();
-
 // What PWR_Sleep does when the firmware idles: by default it advances one
 // millisecond. The scripted runner installs its own to feed the script.
 using HeadlessIdle = void (*)();

@@ -54,7 +54,6 @@ void HEADLESS_Advance(uint32_t ms) {
     while (ms--) step_one_ms();
 }
 
-bool HEADLESS_InTick() { return TICKWAKE_InTick(); }
 void HEADLESS_SetIdle(HeadlessIdle idle) { idle_hook = idle; }
 void HEADLESS_SetExit(HeadlessExit on_exit) { exit_hook = on_exit; }
 

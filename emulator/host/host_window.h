@@ -4,5 +4,3 @@
 bool HOSTWIN_TakeEventSeen();
 // Whether the window system can be reached at all.
 bool HOSTWIN_DisplayAvailable();
-// False when the emulator runs without a window (no display).
-bool HOSTWIN_HasWindow();

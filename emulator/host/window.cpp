@@ -34,7 +34,6 @@ constexpr int WINDOW_H = std::max(LCD_PIXEL_H, 328);
 constexpr int image_ypos = (WINDOW_H - LCD_PIXEL_H) / 2;
 
 bool event_seen;
-bool has_window;
 
 bool shift_held() { return (Fl::event_state() & FL_SHIFT) != 0; }
 
@@ -104,8 +103,6 @@ bool HOSTWIN_TakeEventSeen() {
     return seen;
 }
 
-bool HOSTWIN_HasWindow() { return has_window; }
-
 void LCD_Init() {
     // The controls and the display start from power-on.
     EMU_ResetInputs();
@@ -124,7 +121,6 @@ void LCD_Init() {
         main_window->callback(close_window);
         Fl::add_check(update_channels);
         Fl::wait();
-        has_window = true;
     }
     stick_reset_pending.store(1);
     _lcd_init();

@@ -76,8 +76,3 @@ void STANDARD_Init(const StdListDefs* page) {
 void STANDARD_RememberRow() {
     if (defs && defs->remembered) LISTSCREEN_RememberRow(&objs().list, defs->remembered);
 }
-
-void STANDARD_RedrawValue(int channel, int col) {
-    int rel;
-    if (LISTSCREEN_RowShown(&objs().list, channel, &rel)) _GUI_Redraw(&objs().value[rel][col]);
-}

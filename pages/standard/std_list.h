@@ -27,5 +27,3 @@ struct StdListDefs {
 void STANDARD_Init(const StdListDefs* defs);
 // Keeps the selected row in defs->remembered (from the page's exit function).
 void STANDARD_RememberRow();
-// Marks column `col` of channel `channel`'s row for redrawing, if it is shown.
-void STANDARD_RedrawValue(int channel, int col);

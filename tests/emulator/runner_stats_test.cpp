@@ -10,18 +10,9 @@ namespace {
 using txtest::FileSystemCopy;
 
 txtest::RunResult run(const FileSystemCopy& files, const std::string& options, const std::string& script) {
-    const auto script_file = files.root() / "script.txt";
-    const auto out_file = files.root() / "stdout.txt";
-    const auto err_file = files.root() / "stderr.txt";
-    std::ofstream(script_file) << script;
-    const std::string cmd = std::string(TX_HEADLESS_BIN) + " --root " + files.root().string() + " " + options + " " +
-                            script_file.string() + " >" + out_file.string() + " 2>" + err_file.string();
-    txtest::RunResult r;
-    const int st = std::system(cmd.c_str());
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.out = txtest::ReadFile(out_file);
-    r.err = txtest::ReadFile(err_file);
-    return r;
+    txtest::RunOptions o;
+    o.args = options;
+    return txtest::RunHeadless(files, script, o);
 }
 
 TEST(RunnerStats, PrintedOnStandardErrorOnlyWhenAsked) {

@@ -13,9 +13,12 @@
 
 #include "tests/support/headless_run.h"
 #include "tests/support/runner_models.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 using txtest::RunResult;
+using txtest::ScreenHas;
+using txtest::ScreenLine;
 using namespace txtest::models;
 
 class RunnerTelemetry : public ::testing::Test {
@@ -26,17 +29,6 @@ protected:
         std::filesystem::remove(files.dir() / "tx.ini");
     }
     RunResult run(const std::string& script) { return txtest::RunHeadless(files, script); }
-    // The screens printed, 26 lines each.
-    static std::vector<std::string> screens(const std::string& out) {
-        std::vector<std::string> all;
-        std::istringstream in(out);
-        std::string line, screen;
-        for (int n = 1; std::getline(in, line); n++) {
-            screen += line + "\n";
-            if (n % 26 == 0) all.push_back(std::exchange(screen, {}));
-        }
-        return all;
-    }
 };
 
 // ---- telemetry NAME VALUE ------------------------------------------------------
@@ -59,16 +51,16 @@ TEST_F(RunnerTelemetry, AValueAboveItsAlarmBringsUpTheMonitorUntilItStopsArrivin
         "wait 3000\nscreen\n"
         "wait 11000\ntelemetry RxV 650\nwait 1500\nscreen\n");  // stopped arriving, reset: fires again
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto s = screens(r.out);
+    const auto& s = r.screens;
     ASSERT_EQ(s.size(), 6u);
-    EXPECT_TRUE(Shows(s[0], "DSM test"));
+    EXPECT_TRUE(ScreenHas(s[0], "DSM test"));
     EXPECT_EQ(s[1], s[0]);
-    EXPECT_TRUE(Shows(s[2], "Telemetry monitor"));
-    EXPECT_NE(Compact(Line(s[2], 6)).find("RxV6.00V"), std::string::npos) << s[2];
-    EXPECT_FALSE(Shows(s[3], "Telemetry monitor"));
+    EXPECT_TRUE(ScreenHas(s[2], "Telemetry monitor"));
+    EXPECT_NE(Compact(ScreenLine(s[2], 6)).find("RxV6.00V"), std::string::npos) << s[2];
+    EXPECT_FALSE(ScreenHas(s[3], "Telemetry monitor"));
     EXPECT_EQ(s[4], s[3]);
-    EXPECT_TRUE(Shows(s[5], "Telemetry monitor"));
-    EXPECT_NE(Compact(Line(s[5], 6)).find("RxV6.50V"), std::string::npos) << s[5];
+    EXPECT_TRUE(ScreenHas(s[5], "Telemetry monitor"));
+    EXPECT_NE(Compact(ScreenLine(s[5], 6)).find("RxV6.50V"), std::string::npos) << s[5];
 }
 
 TEST_F(RunnerTelemetry, AValueSetIsWhatTheDataLoggerRecords) {
@@ -133,16 +125,16 @@ TEST_F(RunnerTelemetry, ADsmPacketFedToTheChipShowsOnTheMonitorATruncatedOneDoes
     const RunResult r = run(std::string(kToTelemetryMonitor) + kDsmTruncated + "wait 30000\nscreen\n" +
                             kDsmFlightLog + "wait 12000\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto s = screens(r.out);
+    const auto& s = r.screens;
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_TRUE(Shows(s[0], "Telemetry monitor"));
+    EXPECT_TRUE(ScreenHas(s[0], "Telemetry monitor"));
     // The truncated packet was read and dropped: nothing shown.
-    EXPECT_EQ(Compact(Line(s[0], 2)), "A0B0F0");
-    EXPECT_NE(Compact(Line(s[0], 6)).find("RxV0V"), std::string::npos) << s[0];
+    EXPECT_EQ(Compact(ScreenLine(s[0], 2)), "A0B0F0");
+    EXPECT_NE(Compact(ScreenLine(s[0], 6)).find("RxV0V"), std::string::npos) << s[0];
     // The whole one: fades 1-4, loss 5, holds 6, 5.00 V.
-    EXPECT_EQ(Compact(Line(s[1], 2)), "A1B25") << s[1];
-    EXPECT_EQ(Compact(Line(s[1], 4)), "L3R46") << s[1];
-    EXPECT_NE(Compact(Line(s[1], 6)).find("RxV5.00V"), std::string::npos) << s[1];
+    EXPECT_EQ(Compact(ScreenLine(s[1], 2)), "A1B25") << s[1];
+    EXPECT_EQ(Compact(ScreenLine(s[1], 4)), "L3R46") << s[1];
+    EXPECT_NE(Compact(ScreenLine(s[1], 6)).find("RxV5.00V"), std::string::npos) << s[1];
 }
 
 TEST_F(RunnerTelemetry, AnAfhds2aSensorPacketShowsOnTheMonitorAnotherAnswerTypeIsIgnored) {
@@ -156,13 +148,13 @@ TEST_F(RunnerTelemetry, AnAfhds2aSensorPacketShowsOnTheMonitorAnotherAnswerTypeI
                             "answer A7105 05 AA 00 00 00 00 00 00 00 00 00 00 2C 01 FE 00 1E 00 FF\n"
                             "wait 4000\nscreen\n");
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto s = screens(r.out);
+    const auto& s = r.screens;
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_TRUE(Shows(s[0], "Misc"));
-    EXPECT_EQ(Compact(Line(s[0], 2)), "10d0V0V") << s[0];
+    EXPECT_TRUE(ScreenHas(s[0], "Misc"));
+    EXPECT_EQ(Compact(ScreenLine(s[0], 2)), "10d0V0V") << s[0];
     // Row 1: RSSI, Volt1 3.00 V, cell 1; row 8: LQI 70, LRSSI.
-    EXPECT_EQ(Compact(Line(s[1], 2)), "10d3.00V0V") << s[1];
-    EXPECT_EQ(Compact(Line(s[1], 16)), "8700d") << s[1];
+    EXPECT_EQ(Compact(ScreenLine(s[1], 2)), "10d3.00V0V") << s[1];
+    EXPECT_EQ(Compact(ScreenLine(s[1], 16)), "8700d") << s[1];
 }
 
 TEST_F(RunnerTelemetry, AnswersBeforeTheFirstWaitAreReadyAtPowerOn) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/pages/screen_runner.h"
-#include "tests/support/bounded_run.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_P(EmptyList, EnterKeepsTheFirmwareAnsweringAndPowerOffSaves) {
     const std::string script =
         kChangeTimer + c.open + "wait 300\nscreen\npress Enter\nwait 300\npress Enter 800\nwait 300\n"
         "screen\npress Down\npress Up\npress Right\npress Left\npress Enter\nwait 300\nscreen\npower off\n";
-    const txtest::BoundedResult r = txtest::RunHeadlessBounded(files, script, 60);
+    const txtest::RunResult r = txtest::RunHeadlessBounded(files, script, 60);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.screens.size(), 3u);
     EXPECT_TRUE(shows(r.screens[0], "Mixer output")) << r.screens[0];

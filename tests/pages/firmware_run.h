@@ -26,35 +26,14 @@
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 #include "tests/support/headless_run.h"
+#include "tests/support/screen_text.h"
 
 namespace pagetest {
 namespace fs = std::filesystem;
 
-// "Model setup" as the screen text shows it in the default font: every
-// character takes two cells, so a blank follows each.
-inline std::string Spaced(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        out += c;
-        out += ' ';
-    }
-    if (!out.empty()) out.pop_back();
-    return out;
-}
-
-inline bool ScreenHas(const std::string& screen, const std::string& text) {
-    return screen.find(Spaced(text)) != std::string::npos;
-}
-
-// Line y (0-25) of a screen text.
-inline std::string ScreenLine(const std::string& screen, int y) {
-    std::istringstream in(screen);
-    std::string line;
-    for (int i = 0; i <= y && std::getline(in, line); i++) {
-    }
-    return line;
-}
-
+using txtest::ScreenHas;
+using txtest::ScreenLine;
+using txtest::Spaced;
 using txtest::ReadFile;
 
 // A temporary copy of filesystem/vevid12a-DOR, entered for the test.
@@ -169,29 +148,6 @@ private:
 };
 
 // ---- txemu-headless -------------------------------------------------------------
-struct HeadlessResult {
-    int status = -1;
-    std::vector<std::string> screens;  // every "screen", in order
-    std::string out;
-};
-
-inline HeadlessResult RunHeadless(const FileSystemCopy& files, const std::string& script) {
-    const txtest::RunResult run = txtest::RunHeadless(files, script);
-    HeadlessResult r;
-    r.status = run.status;
-    r.out = run.out + run.err;
-    // Screens are 26 lines each; the runner prints nothing else for them.
-    std::istringstream in(run.out);
-    std::string line, screen;
-    int lines = 0;
-    while (std::getline(in, line)) {
-        screen += line + "\n";
-        if (++lines == 26) {
-            r.screens.push_back(screen);
-            screen.clear();
-            lines = 0;
-        }
-    }
-    return r;
-}
+using txtest::RunHeadless;
+using txtest::RunResult;
 }  // namespace pagetest

@@ -41,7 +41,7 @@ TEST(Headless, StartUpShowsTheCurrentModelsNameOnTheMainPage) {
     FileSystemCopy files;
     // Enter during the welcome screen answers a binding box the model's
     // protocol may raise, or else goes straight on to the main page.
-    const HeadlessResult r = RunHeadless(files, Script({"wait 1000", "press Enter", "wait 4000", "screen"}));
+    const RunResult r = RunHeadless(files, Script({"wait 1000", "press Enter", "wait 4000", "screen"}));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 1u) << r.out;
     std::string current = TopKey(files.Read("tx.ini"), "current_model");
@@ -54,7 +54,7 @@ TEST(Headless, StartUpShowsTheCurrentModelsNameOnTheMainPage) {
 TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
     FileSystemCopy files;
     files.Write("models/model1.ini", kPlainModel);
-    const HeadlessResult r = RunHeadless(files, Script({
+    const RunResult r = RunHeadless(files, Script({
         kTypeNameLo,
         "wait 200", "screen",
         "press Up", "press Enter",  // DONE
@@ -77,7 +77,7 @@ TEST(Headless, RenamingThenCopyingWritesWhatThePilotDid) {
     const std::string two = "name=Two\n[radio]\nprotocol=None\n";
     files.Write("models/model2.ini", two);
     files.Write("models/model3.ini", "name=Three\n[radio]\nprotocol=None\n");
-    const HeadlessResult r = RunHeadless(files, Script({
+    const RunResult r = RunHeadless(files, Script({
         kTypeNameLo,
         "press Up", "press Enter",                  // DONE
         "press Down", "press Down", "press Right",  // Model type: the next one
@@ -112,7 +112,7 @@ TEST(Headless, LoadingAnotherModelSavesTheChangedOneAndPowerOffKeepsTheChoice) {
     FileSystemCopy files;
     files.Write("models/model1.ini", kPlainModel);
     files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
-    const HeadlessResult r = RunHeadless(files, Script({
+    const RunResult r = RunHeadless(files, Script({
         "wait 4500",
         "press Enter", "press Enter", "press Enter",
         "press Down", "press Down", "press Down", "press Right",  // type: Plane
@@ -135,7 +135,7 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
     files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
     files.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
     const std::string default_model = files.Read("models/default.ini");
-    const HeadlessResult r = RunHeadless(files, Script({
+    const RunResult r = RunHeadless(files, Script({
         "wait 4500",
         "press Enter", "press Enter", "press Enter",
         // Copy To...: model 1 becomes model 2 as well, and the model in use.
@@ -160,7 +160,7 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
     again.Write("models/model1.ini", "name=First\ntype=plane\n[radio]\nprotocol=None\n");
     fs::remove_all(again.dir() / "template");
     again.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
-    const HeadlessResult t = RunHeadless(again, Script({
+    const RunResult t = RunHeadless(again, Script({
         "wait 4500",
         "press Enter", "press Enter", "press Enter",
         "press Right", "press Right", "press Enter", "wait 200", "screen", "press Enter",
@@ -182,7 +182,7 @@ TEST(Headless, LongUpAndDownOnTheMainPageStepThroughTheQuickPages) {
         std::string(kPlainModel) + "[gui-66x26]\nBattery=56,0\nquickpage1=Timers\nquickpage2=Model setup\n");
     const std::string hold_up = "hold Up\nwait 800\nrelease Up\nwait 200\nscreen";
     const std::string hold_down = "hold Down\nwait 800\nrelease Down\nwait 200\nscreen";
-    const HeadlessResult r = RunHeadless(files, Script({"wait 4500", hold_up, hold_up, hold_up, hold_down}));
+    const RunResult r = RunHeadless(files, Script({"wait 4500", hold_up, hold_up, hold_up, hold_down}));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 4u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 0), "Timers")) << r.screens[0];
@@ -196,7 +196,7 @@ TEST(Headless, TheLayoutEditorDeletesAnElementAndTheLayoutIsSaved) {
     files.Write("models/model1.ini", std::string(kPlainModel) +
                                          "[gui-66x26]\nBig-box=5,4,Timer1\nSmall-box=5,8,Ch1\nBattery=56,0\n"
                                          "quickpage1=Timers\n");
-    const HeadlessResult r = RunHeadless(files, Script({
+    const RunResult r = RunHeadless(files, Script({
         "wait 4500",
         "press Enter", "press Enter",
         "press Down", "press Down", "press Down", "press Down", "press Down", "press Down",

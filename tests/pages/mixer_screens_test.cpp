@@ -51,7 +51,7 @@ TEST(MixerScreens, AModelBuiltWithTheButtonsDrivesItsChannelsAndIsSaved) {
     s("switch AIL DR 0")("input AIL 6000")("input ELE 8000")("input THR 4000")("input RUD -3000")("wait 100")(
         "channels")("switch AIL DR 1")("wait 100")("channels")("power off");
 
-    const HeadlessResult r = RunHeadless(files, s.text);
+    const RunResult r = RunHeadless(files, s.text);
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 5u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 6), "Scale")) << r.screens[0];

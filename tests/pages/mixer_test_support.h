@@ -30,7 +30,7 @@ inline void UseModelAndMode1(const FileSystemCopy& files, const std::string& mod
 }
 
 // The lines printed by "channels", after the screens.
-inline std::vector<std::vector<int>> ChannelLines(const HeadlessResult& r) {
+inline std::vector<std::vector<int>> ChannelLines(const RunResult& r) {
     std::istringstream in(r.out);
     std::string line;
     std::vector<std::vector<int>> out;

@@ -15,8 +15,8 @@ TEST_F(ChannelMonitor, ShowsTheMixerOutputsThenTheInputs) {
     // Four channels with a template: four items in two rows.
     EXPECT_TRUE(shows(r.screens[0], "Mixer output"));
     EXPECT_TRUE(shows(r.screens[0], "->"));
-    EXPECT_NE(line_with(r.screens[0], "Ch1").find(spaced("Ch2")), std::string::npos);
-    EXPECT_NE(line_with(r.screens[0], "Ch3").find(spaced("Ch4")), std::string::npos);
+    EXPECT_NE(line_with(r.screens[0], "Ch1").find(Spaced("Ch2")), std::string::npos);
+    EXPECT_NE(line_with(r.screens[0], "Ch3").find(Spaced("Ch4")), std::string::npos);
     EXPECT_FALSE(shows(r.screens[0], "Ch5"));
     EXPECT_TRUE(shows(line_with(r.screens[0], "Ch3"), "-100"));  // throttle stick at its bottom
     EXPECT_TRUE(shows(line_with(r.screens[1], "Ch1"), "50"));

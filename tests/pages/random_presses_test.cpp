@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/pages/screen_runner.h"
-#include "tests/support/bounded_run.h"
+#include "tests/support/headless_run.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_P(RandomPresses, FirmwareKeepsAnsweringAndPowerOffSaves) {
     if (!c.model)
         files.Write("models/model1.ini", "name=Bare\nmixermode=Advanced\n[radio]\nprotocol=None\nnum_channels=8\n");
     files.Write("tx.ini", "current_model=" + std::to_string(model) + "\n");
-    const txtest::BoundedResult r = txtest::RunHeadlessBounded(files, random_script(c.seed), 120);
+    const txtest::RunResult r = txtest::RunHeadlessBounded(files, random_script(c.seed), 120);
     EXPECT_EQ(count_lines(r.out), kSteps) << "the firmware stopped answering after that many steps\n" << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     // Power off wrote the settings and left the models whole.

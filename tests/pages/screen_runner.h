@@ -5,25 +5,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/headless_run.h"
+#include "tests/support/screen_text.h"
 
 namespace screens {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::vector<std::string> screens;  // each `screen` command: 26 lines joined by '\n'
-    std::string err;
-};
+using txtest::RunResult;
 
 // A plain advanced-mode plane with four simple channels and no protocol, so
 // that no bind or safety dialog covers the screens.
@@ -67,23 +62,13 @@ inline std::string tx_menu(int row) {
 }
 inline const char* const kScreen = "wait 300\nscreen\n";
 
-// Default-font text as the screen shows it: one character every second cell.
-inline std::string spaced(const std::string& text) {
-    std::string s;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (i) s += ' ';
-        s += text[i];
-    }
-    return s;
-}
-inline bool shows(const std::string& screen, const std::string& text) {
-    return screen.find(spaced(text)) != std::string::npos;
-}
+using txtest::Spaced;
+inline bool shows(const std::string& screen, const std::string& text) { return txtest::ScreenHas(screen, text); }
 // The line of the screen that holds `text`, or "".
 inline std::string line_with(const std::string& screen, const std::string& text) {
     std::istringstream in(screen);
     for (std::string line; std::getline(in, line);)
-        if (line.find(spaced(text)) != std::string::npos) return line;
+        if (line.find(Spaced(text)) != std::string::npos) return line;
     return "";
 }
 
@@ -106,57 +91,18 @@ inline std::string ini_value(const std::string& text, const std::string& section
 
 class ScreenTest : public ::testing::Test {
 protected:
-    fs::path root, files;
+    txtest::FileSystemCopy copy;
+    const fs::path root = copy.root(), files = copy.dir();
 
     void SetUp() override {
-        char tmpl[] = "/tmp/txscreens-XXXXXX";
-        root = mkdtemp(tmpl);
-        files = root / "filesystem/vevid12a-DOR";
-        fs::create_directories(root / "filesystem");
-        fs::copy(fs::path(TX_SOURCE_DIR) / "filesystem/vevid12a-DOR", files, fs::copy_options::recursive);
         write("models/model1.ini", kPlainModel);
         fs::remove(files / "tx.ini");  // the defaults: stick mode 2, splash 3.5 s
     }
-    void TearDown() override { fs::remove_all(root); }
 
-    void write(const std::string& path, const std::string& text) const {
-        std::ofstream(files / path, std::ios::binary) << text;
-    }
-    std::string read(const std::string& path) const {
-        std::ifstream in(files / path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void write(const std::string& path, const std::string& text) const { copy.Write(path, text); }
+    std::string read(const std::string& path) const { return copy.Read(path); }
 
-    RunResult run(const std::string& script) const {
-        const fs::path script_file = root / "script.txt";
-        std::ofstream(script_file) << script;
-        const std::string cmd = std::string(TX_HEADLESS_BIN) + " --root " + root.string() + " " +
-                                script_file.string() + " 2>" + (root / "err.txt").string();
-        std::string out;
-        FILE* p = popen(cmd.c_str(), "r");
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-        const int st = pclose(p);
-        RunResult r;
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        std::ifstream e(root / "err.txt");
-        r.err.assign(std::istreambuf_iterator<char>(e), {});
-        std::istringstream lines(out);
-        std::string screen;
-        int count = 0;
-        for (std::string line; std::getline(lines, line);) {
-            screen += line + "\n";
-            if (++count == 26) {
-                r.screens.push_back(screen);
-                screen.clear();
-                count = 0;
-            }
-        }
-        return r;
-    }
+    RunResult run(const std::string& script) const { return txtest::RunHeadless(copy, script); }
     // Runs and expects a clean exit and `n` screens.
     RunResult run_ok(const std::string& script, size_t n) const {
         RunResult r = run(script);

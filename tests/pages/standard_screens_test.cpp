@@ -89,7 +89,7 @@ TEST(StandardScreens, AHeliSetUpWithTheButtonsFliesAndIsSaved) {
         "channels")("switch GEAR 0")("switch FMODE 0")("switch MIX 1")("input ELE 4000")("wait 100")(
         "channels")("power off");
 
-    const HeadlessResult r = RunHeadless(files, s.text);
+    const RunResult r = RunHeadless(files, s.text);
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 4u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 0), "Idle Up 1")) << r.screens[0];

@@ -3,7 +3,6 @@
 // the telemetry monitor, and the screen text read back.
 #pragma once
 
-#include <sstream>
 #include <string>
 
 namespace txtest::models {
@@ -25,25 +24,6 @@ inline std::string Afhds2aModel() {
 inline const char* const kToTelemetryMonitor =
     "wait 4000\npress Enter\nwait 300\npress Down\npress Enter\nwait 300\npress Down\npress Down\n"
     "press Enter\nwait 300\n";
-
-// Default-font text as the screen shows it: a blank after every character.
-inline bool Shows(const std::string& screen, const std::string& text) {
-    std::string s;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (i) s += ' ';
-        s += text[i];
-    }
-    return screen.find(s) != std::string::npos;
-}
-
-// Line y (0-25) of a screen.
-inline std::string Line(const std::string& screen, int y) {
-    std::istringstream in(screen);
-    std::string line;
-    for (int i = 0; i <= y && std::getline(in, line); i++) {
-    }
-    return line;
-}
 
 // A line without its blanks and without the marker of values not updated
 // lately, so that the texts of a row read as one word.

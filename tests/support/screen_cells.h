@@ -1,17 +1,15 @@
 // The screen text (26 lines of 66 cells, UTF-8) read cell by cell.
 #pragma once
 
-#include <sstream>
 #include <string>
+
+#include "tests/support/screen_text.h"
 
 namespace txtest {
 
 // Line y of a screen text with one char32_t per display cell.
 inline std::u32string CellLine(const std::string& screen, int y) {
-    std::istringstream in(screen);
-    std::string line;
-    for (int i = 0; i <= y && std::getline(in, line); i++) {
-    }
+    const std::string line = ScreenLine(screen, y);
     std::u32string out;
     for (size_t i = 0; i < line.size();) {
         const unsigned char b = static_cast<unsigned char>(line[i]);
