@@ -335,6 +335,18 @@ TEST_F(Frsky2way, HubBytesFollowTheSequenceNumber) {
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_FRSKY_RSSI));
 }
 
+TEST_F(Frsky2way, RestartDropsHalfReceivedValues) {
+    Start(false);
+    // Barometric 70 m (whole part): the ground level.
+    EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x05, 0x00, 0x5E, 0x10, 0x46, 0x00, 0x5E})));
+    EXPECT_EQ(Model.ground_level, 7000);
+    Start(false);
+    // Only the fraction after the restart: the 70 m of the last session do
+    // not complete it (100 cm against the ground level of 7000).
+    EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x05, 0x00, 0x5E, 0x21, 0x64, 0x00, 0x5E})));
+    EXPECT_EQ(Telemetry.value[TELEM_FRSKY_ALTITUDE], 100 - 7000);
+}
+
 // ---- the receive window through the chip -----------------------------------
 
 TEST_F(Frsky2way, ReceiveCountUpToThirtyNineIsReadWhole) {
