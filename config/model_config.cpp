@@ -19,6 +19,7 @@
 #include "core/translate.h"
 #include "hal/peripherals.h"
 #include "model/mixer.h"
+#include "model/model_defaults.h"
 #include "model/standard.h"
 #include "model/timer.h"
 #include "protocol/protocol.h"
@@ -43,39 +44,6 @@ bool unreadable;
 ModelConfig before_template;
 
 const char* const kDefaultIcons[] = {"modelico/heli.pbm", "modelico/plane.pbm", "modelico/multi.pbm"};
-
-void set_mixer_defaults() {
-    for (Mixer& m : Model.mixers) {
-        m.scalar = 100;
-        MIXER_SetUseTrim(m, true);
-    }
-}
-
-// The defaults a template restores after clearing the mixing.
-void set_mixing_defaults() {
-    for (Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
-    for (Trim& t : Model.trims) t.step = 1;
-    Model.ail_mix = Model.ele_mix = Model.col_mix = 60;
-    for (int8_t& m : Model.ppm_map) m = -1;
-    Model.centerpw = 1500;
-    Model.deltapw = 400;
-}
-
-void set_model_defaults() {
-    memset(&Model, 0, sizeof(Model));
-    set_mixer_defaults();
-    set_mixing_defaults();
-}
-
-void set_template_defaults() {
-    memset(Model.mixers, 0, sizeof(Model.mixers));
-    memset(Model.templates, 0, sizeof(Model.templates));
-    memset(Model.trims, 0, sizeof(Model.trims));
-    Model.swash_type = SWASH_TYPE_NONE;
-    Model.swash_invert = 0;
-    set_mixer_defaults();
-    set_mixing_defaults();
-}
 
 bool ends_with_ini(const char* name) {
     const size_t n = strlen(name);
@@ -107,7 +75,7 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     loaded = false;
     crc32 = 0;
     Transmitter.current_model = model_num;
-    set_model_defaults();
+    MODEL_SetDefaults();
     PROTOCOL_Load(1);  // protocol "None" until the file names one
     clear_auto_map();
     char path[PATH_BUF];
@@ -181,7 +149,7 @@ uint8_t CONFIG_ReadTemplate(const char* file) {
     if (strlen(file) + sizeof(TEMPLATE_DIR) + 1 > sizeof(path) || strchr(file, '/')) return 0;
     tfp_snprintf(path, sizeof(path), "%s/%s", TEMPLATE_DIR, file);
     before_template = Model;
-    set_template_defaults();
+    MODEL_SetMixingDefaults();
     clear_auto_map();
     if (CONFIG_IniParse(path, model_ini_handler, nullptr) != 0) {
         // A missing or bad template leaves the model as it was.

@@ -9,6 +9,8 @@
 #include "core/tfp_format.h"
 #include "model/curves.h"
 #include "model/datalog.h"
+#include "model/mixer.h"
+#include "model/model_defaults.h"
 #include "model/sources.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
@@ -17,9 +19,6 @@ using namespace model_file;
 
 namespace {
 
-constexpr int DEFAULT_LIMIT = 150;
-constexpr int DEFAULT_SCALE = 100;
-constexpr int DEFAULT_SWASH_MIX = 60;
 
 // The buffer every name is printed into.
 struct Names {
@@ -35,9 +34,7 @@ const char* enum_name(const char* const (&table)[N], unsigned i) {
 
 bool is_default_limit(const Limit& l) {
     Limit d{};
-    d.max = DEFAULT_LIMIT;
-    d.min = DEFAULT_LIMIT;
-    d.servoscale = DEFAULT_SCALE;
+    MIXER_SetDefaultLimit(&d);
     return memcmp(&l, &d, sizeof(d)) == 0;
 }
 
@@ -46,7 +43,7 @@ void write_mixer(FILE* fh, const Mixer& m, Names& n) {
     tfp_fprintf(fh, "%s=%s\n", "src", source(n.a, m.src));
     tfp_fprintf(fh, "%s=%s\n", "dest", source(n.a, m.dest + SRC_FIRST_CHANNEL));
     if (m.sw) tfp_fprintf(fh, "%s=%s\n", "switch", source(n.a, m.sw));
-    if (m.scalar != DEFAULT_SCALE) tfp_fprintf(fh, "%s=%d\n", "scalar", m.scalar);
+    if (m.scalar != MODEL_DEFAULT_SCALAR) tfp_fprintf(fh, "%s=%d\n", "scalar", m.scalar);
     if (m.offset) tfp_fprintf(fh, "%s=%d\n", "offset", m.offset);
     if (!MIXER_UsesTrim(m)) tfp_fprintf(fh, "%s=%d\n", "usetrim", 0);
     const unsigned mux = MIXER_MuxType(m);
@@ -116,13 +113,13 @@ void write_channels(FILE* fh, Names& n) {
         if (l.flags & CH_REVERSE) tfp_fprintf(fh, "%s=1\n", "reverse");
         if (l.safetysw) tfp_fprintf(fh, "%s=%s\n", "safetysw", source(n.a, l.safetysw));
         if (l.safetyval) tfp_fprintf(fh, "%s=%d\n", "safetyval", l.safetyval);
-        if (l.max != DEFAULT_LIMIT) tfp_fprintf(fh, "%s=%d\n", "max", l.max);
+        if (l.max != MODEL_DEFAULT_LIMIT) tfp_fprintf(fh, "%s=%d\n", "max", l.max);
         if (l.speed) tfp_fprintf(fh, "%s=%d\n", "speed", l.speed);
-        if (l.servoscale != DEFAULT_SCALE) tfp_fprintf(fh, "%s=%d\n", "scalar", l.servoscale);
+        if (l.servoscale != MODEL_DEFAULT_SERVOSCALE) tfp_fprintf(fh, "%s=%d\n", "scalar", l.servoscale);
         if (l.servoscale_neg) tfp_fprintf(fh, "%s=%d\n", "scalar-", l.servoscale_neg);
         if (l.subtrim) tfp_fprintf(fh, "%s=%d\n", "subtrim", l.subtrim);
         if (l.flags & CH_FAILSAFE_EN) tfp_fprintf(fh, "%s=%d\n", "failsafe", l.failsafe);
-        if (l.min != DEFAULT_LIMIT) tfp_fprintf(fh, "%s=%d\n", "min", -static_cast<int>(l.min));
+        if (l.min != MODEL_DEFAULT_LIMIT) tfp_fprintf(fh, "%s=%d\n", "min", -static_cast<int>(l.min));
         if (tmpl != MIXERTEMPLATE_NONE)
             tfp_fprintf(fh, "%s=%s\n", "template", enum_name(TEMPLATE_NAMES, tmpl));
         write_slot_mixers(fh, c, n);
@@ -176,7 +173,7 @@ void write_trims(FILE* fh, Names& n) {
                     t.src >= 1 && t.src <= NUM_STICKS ? tx_stick_names[t.src - 1] : source(n.a, t.src));
         if (t.pos) tfp_fprintf(fh, "%s=%s\n", "pos", INPUT_ButtonName(t.pos));
         if (t.neg) tfp_fprintf(fh, "%s=%s\n", "neg", INPUT_ButtonName(t.neg));
-        if (t.step != 1) tfp_fprintf(fh, "%s=%d\n", "step", t.step);
+        if (t.step != MODEL_DEFAULT_TRIM_STEP) tfp_fprintf(fh, "%s=%d\n", "step", t.step);
         if (t.sw) tfp_fprintf(fh, "%s=%s\n", "switch", INPUT_SourceNameAbbrevSwitchReal(n.a, t.sw));
         const int8_t* v = t.value;
         if (v[0] || v[1] || v[2] || v[3] || v[4] || v[5])
@@ -191,9 +188,9 @@ void write_swash(FILE* fh) {
     const char* const inv[] = {"ele_inv", "ail_inv", "col_inv"};
     for (unsigned i = 0; i < 3; i++)
         if (Model.swash_invert & (1u << i)) tfp_fprintf(fh, "%s=1\n", inv[i]);
-    if (Model.ail_mix != DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "ail_mix", Model.ail_mix);
-    if (Model.ele_mix != DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "ele_mix", Model.ele_mix);
-    if (Model.col_mix != DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "col_mix", Model.col_mix);
+    if (Model.ail_mix != MODEL_DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "ail_mix", Model.ail_mix);
+    if (Model.ele_mix != MODEL_DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "ele_mix", Model.ele_mix);
+    if (Model.col_mix != MODEL_DEFAULT_SWASH_MIX) tfp_fprintf(fh, "%s=%d\n", "col_mix", Model.col_mix);
 }
 
 void write_timers(FILE* fh, Names& n) {

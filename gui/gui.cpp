@@ -93,6 +93,11 @@ void GUI_Init() {
     gui_dialog_reset();
 }
 
+void GUI_Reset() {
+    GUI_Init();
+    _lcd_init();
+}
+
 // ---- the object list ---------------------------------------------------------
 
 void connect_object(GuiObject* obj) {

@@ -70,6 +70,13 @@ void MIXER_Init() {
     mixer_trim_init();
 }
 
+void MIXER_Reset() {
+    MIXER_Init();
+    for (volatile int32_t& c : ppmChannels) c = 0;
+    ppmSync = 0;
+    MIXER_SetToneOutput(nullptr);
+}
+
 int MIXER_MapChannel(int n) {
     switch (Transmitter.mode) {
         case 2:

@@ -21,6 +21,9 @@ enum : int {
 // ---- the cycle ----------------------------------------------------------------
 // Zeroes raw and Channels (start-up).
 void MIXER_Init();
+// Back to power-on: MIXER_Init, the PPM inputs zeroed and unsynchronised, the
+// trim tones on the buzzer.
+void MIXER_Reset();
 // One mixer cycle: inputs, lines, swash outputs, limits into Channels.
 void MIXER_CalcChannels();
 // Fills raw 1-22 for this cycle (and 49-56 in PPM extend mode).

@@ -4,6 +4,7 @@
 
 #include "core/translate.h"
 #include "model/mixer.h"
+#include "model/model_defaults.h"
 
 namespace {
 
@@ -92,9 +93,9 @@ void MIXER_InitMixer(Mixer* mixer, unsigned channel) {
 }
 
 void MIXER_SetDefaultLimit(Limit* limit) {
-    limit->max = 150;
-    limit->min = 150;
-    limit->servoscale = 100;
+    limit->max = MODEL_DEFAULT_LIMIT;
+    limit->min = MODEL_DEFAULT_LIMIT;
+    limit->servoscale = MODEL_DEFAULT_SERVOSCALE;
     limit->servoscale_neg = 0;
 }
 

@@ -149,6 +149,9 @@ uint32_t TELEMETRY_PackTime(unsigned year, unsigned month, unsigned day, unsigne
 
 // Resets the record, the kind and the alarm state (start-up and tests).
 void TELEMETRY_Init();
+// Back to power-on for the telemetry subsystem (the same as TELEMETRY_Init,
+// named as the other subsystems' resets are).
+void TELEMETRY_Reset();
 
 int TELEMETRY_Type();
 void TELEMETRY_SetType(int type);

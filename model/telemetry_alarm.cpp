@@ -43,6 +43,8 @@ void TELEMETRY_Init() {
     tunes = 0;
 }
 
+void TELEMETRY_Reset() { TELEMETRY_Init(); }
+
 int TELEMETRY_AlarmState(int i) { return (i >= 0 && i < TELEM_NUM_ALARMS) ? alarm_state[i] : 0; }
 uint32_t TELEMETRY_AlarmTunes() { return tunes; }
 

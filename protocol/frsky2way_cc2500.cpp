@@ -218,7 +218,7 @@ void initialize(bool bind) {
     fixed_id = FRSKY_TxId();
     hub = {};
     sensors.now_ms = CLOCK_getms();
-    sensors.current_seen = false;
+    FRSKY_StartTelemetry(sensors);
     sequence = 8;
     counter = 0;
     telem_test_next = 0;

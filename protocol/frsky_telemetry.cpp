@@ -60,6 +60,24 @@ int64_t FRSKY_Coordinate(uint64_t minutes, uint64_t ten_thousandths, bool negati
     return negative ? -v : v;
 }
 
+void FRSKY_StartTelemetry(FrskyTelemetry& t) {
+    const FrskyTelemetry fresh{};
+    t.current_seen = fresh.current_seen;
+    t.last_hub_id = fresh.last_hub_id;
+    t.volt_whole = fresh.volt_whole;
+    t.baro_whole = fresh.baro_whole;
+    t.baro_fraction = fresh.baro_fraction;
+    t.gps_alt_whole = fresh.gps_alt_whole;
+    t.speed_whole = fresh.speed_whole;
+    t.lon = fresh.lon;
+    t.lat = fresh.lat;
+    t.day = fresh.day;
+    t.month = fresh.month;
+    t.year = fresh.year;
+    t.hour = fresh.hour;
+    t.minute = fresh.minute;
+}
+
 void FRSKY_ResetTelemetry(FrskyTelemetry& t) {
     Model.ground_level = 0;
     t.discharge_dAms = 0;

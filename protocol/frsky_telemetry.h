@@ -55,3 +55,7 @@ int64_t FRSKY_Coordinate(uint64_t minutes, uint64_t ten_thousandths, bool negati
 // The user's telemetry reset: ground level and capacity back to 0, the
 // minimum cell to its largest value.
 void FRSKY_ResetTelemetry(FrskyTelemetry& t);
+// A protocol start: no current reading seen yet, and the parts of values that
+// arrive in several frames dropped, so that none is completed with what an
+// earlier session left half received.
+void FRSKY_StartTelemetry(FrskyTelemetry& t);

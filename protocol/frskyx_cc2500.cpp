@@ -306,7 +306,7 @@ void initialize(bool bind) {
     telem_save_seq = NO_SAVED;
     telem_test_next = 0;
     sport = {};
-    sensors.current_seen = false;
+    FRSKY_StartTelemetry(sensors);
     uint32_t s = id;
     do {
         chanskip = static_cast<uint8_t>((rand32_r(&s, 0) & 0xFEFEFEFE) % NUM_HOPS);

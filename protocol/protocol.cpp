@@ -3,6 +3,7 @@
 #include "protocol/protocol.h"
 
 #include "protocol/proto_desc.h"
+#include "protocol/xn297.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +68,8 @@ void PROTOCOL_Reset() {
     bind_time = 0;
     bind_forever = false;
     ele_start = ail_start = 0;
+    PROTOCOL_RestoreHandlers();
+    XN297_Init();
 }
 
 uint8_t PROTOCOL_State() { return proto_state; }

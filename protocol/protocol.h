@@ -58,7 +58,9 @@ enum : uint8_t {
 uint8_t PROTOCOL_State();
 // The handler looked up by the last PROTOCOL_Load (nullptr for none).
 ProtoHandler PROTOCOL_Handler();
-// Forgets all manager state (start-up and tests). Does not touch the timer.
+// Back to power-on for the protocol subsystem (start-up and tests): no
+// protocol loaded, started or binding, the built-in handlers in every row,
+// the XN297 emulation at its start values. Does not touch the timer.
 void PROTOCOL_Reset();
 // Puts another handler into row `protocol` (1..58) and answers the previous
 // one; for tests that stand in for a protocol. RestoreHandlers undoes all.

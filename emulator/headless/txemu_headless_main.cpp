@@ -10,9 +10,15 @@
 #include <unistd.h>
 
 #include "app/main.h"
+#include "core/system_reset.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "emulator/headless/script.h"
+#include "gui/gui.h"
+#include "model/mixer.h"
+#include "model/model_reset.h"
+#include "model/telemetry.h"
+#include "protocol/protocol.h"
 
 namespace {
 int usage() {
@@ -65,6 +71,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     HEADLESS_Reset(0);
+    // Power-on, whatever the process did before the firmware starts.
+    SYSTEM_Reset();
+    GUI_Reset();
+    MODEL_Reset();
+    MIXER_Reset();
+    TELEMETRY_Reset();
+    PROTOCOL_Reset();
     SCRIPT_Install(std::move(cmds), cwd, stdout);
     firmware_main();
 }

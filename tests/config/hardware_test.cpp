@@ -5,6 +5,7 @@
 
 #include "config_fixture.h"
 #include "core/records.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ class Hardware : public ScratchRoot {
 protected:
     void SetUp() override {
         ScratchRoot::SetUp();
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        SYSTEM_Reset();
         MCU_InitModules();
     }
     void load(const std::string& text) {

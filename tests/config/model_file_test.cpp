@@ -13,6 +13,7 @@
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
@@ -28,12 +29,9 @@ protected:
         ScratchRoot::TearDown();
     }
     static void reset_state() {
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        txtest::ResetFirmware();
         MCU_InitModules();  // the CYRF6936 with its amplifier
         Transmitter.mode = 2;
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        MIXER_Init();
         CONFIG_InitModel();
     }
     // Reads `text` as model 5 and writes it as model 6.

@@ -10,6 +10,7 @@
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
@@ -18,11 +19,8 @@ protected:
     void SetUp() override {
         ScratchRoot::SetUp();
         fs::create_directories("models");
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        txtest::ResetFirmware();
         MCU_InitModules();  // the CYRF6936 only: no A7105
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        MIXER_Init();
         CONFIG_InitModel();
     }
     void TearDown() override {

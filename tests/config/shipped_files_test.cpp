@@ -23,6 +23,7 @@
 #include "model/telemetry.h"
 #include "pages/main_layout.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
@@ -30,11 +31,9 @@ class Shipped : public ShippedRoot {
 protected:
     void SetUp() override {
         ShippedRoot::SetUp();
+        txtest::ResetFirmware();
         CONFIG_InitTx();
         CONFIG_InitModel();
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        MIXER_Init();
         CONFIG_LoadTx();  // the shipped hardware.ini: all four modules
     }
     void TearDown() override {

@@ -22,6 +22,7 @@
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 #include "tests/support/file_standins.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 using txtest::kStandIns;
@@ -37,12 +38,9 @@ class Unreadable : public ScratchRoot {
 protected:
     void SetUp() override {
         ScratchRoot::SetUp();
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        txtest::ResetFirmware();
         MCU_InitModules();
         Transmitter.mode = 2;
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        MIXER_Init();
         CONFIG_InitModel();
         CONFIG_InitTx();
         CONFIG_InitFileReport();

@@ -14,7 +14,7 @@ namespace {
 
 class TelemetryFeed : public ::testing::Test {
 protected:
-    void SetUp() override { TELEMETRY_Init(); }
+    void SetUp() override { TELEMETRY_Reset(); }
 };
 
 TEST_F(TelemetryFeed, NamesOfTheCurrentKindAndTheGpsFields) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/buttons.h"
+#include "core/system_reset.h"
 #include "core/theme.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
@@ -39,21 +40,18 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         HEADLESS_Reset(0);
-        BUTTON_Init();
-        GUI_Init();
-        Display = DisplayConfig{};
+        SYSTEM_Reset();
+        GUI_Reset();
         Display.labels[DEFAULT_FONT_INDEX].font = THEME_DEFAULT_FONT;
         Display.labels[DEFAULT_FONT_INDEX].font_color = 0xFFFF;
         Display.labels[DIALOGBODY_FONT].font_color = 0xFFFF;
         Display.keyboard = {0, 0xFFFF, 0x4208, 0xFFFF, 0x6300, 0xFFFF, 0xC618, 0};
-        LCD_SetFont(FONT_DEFAULT);
-        LCD_SetFontColor(0xFFFF);
         GUI_HandleButtons(1);
     }
     void TearDown() override {
         // The chain may still hold a test's local listener: forget it first.
-        BUTTON_Init();
-        GUI_Init();
+        SYSTEM_Reset();
+        GUI_Reset();
     }
 
     // ---- buttons, through the real button service -------------------------

@@ -49,8 +49,6 @@ protected:
 
     void SetUp() override {
         ModelTest::SetUp();
-        TELEMETRY_Init();
-        TIMER_Init();
         saved_cwd = fs::current_path();
         char tmpl[] = "/tmp/txdatalog-XXXXXX";
         root = mkdtemp(tmpl);
@@ -93,7 +91,8 @@ protected:
 };
 
 TEST(DatalogNames, ItemsAndRates) {
-    TELEMETRY_Init();
+    HEADLESS_Reset(0);
+    txtest::ResetModelFloor();
     char buf[48], expect[48];
     const struct {
         unsigned item;

@@ -11,20 +11,8 @@
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "model/mixer.h"
-
-inline void apply_model_defaults() {
-    std::memset(&Model, 0, sizeof(Model));
-    Model.ail_mix = Model.ele_mix = Model.col_mix = 60;
-    for (Mixer& m : Model.mixers) {
-        m.scalar = 100;
-        m.flags = MIXER_USETRIM;
-    }
-    for (Limit& l : Model.limits) MIXER_SetDefaultLimit(&l);
-    for (Trim& t : Model.trims) t.step = 1;
-    for (int8_t& p : Model.ppm_map) p = -1;
-    Model.centerpw = 1500;
-    Model.deltapw = 400;
-}
+#include "model/model_defaults.h"
+#include "tests/support/clean_firmware.h"
 
 // One mixer line as a table row.
 struct Line {
@@ -79,15 +67,13 @@ class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         HEADLESS_Reset(0);
-        std::memset(&Transmitter, 0, sizeof(Transmitter));
+        txtest::ResetModelFloor();
         Transmitter.mode = 1;
         Transmitter.volume = 10;
-        apply_model_defaults();
-        MIXER_Init();
+        MODEL_SetDefaults();
         for (int i = 1; i <= EMU_NUM_ANALOG; i++) EMU_SetAnalog(i, 0);
         for (int s = 0; s < static_cast<int>(EmuSwitch::COUNT); s++)
             EMU_SetSwitch(static_cast<EmuSwitch>(s), 0);
-        MIXER_SetToneOutput(nullptr);
     }
     void TearDown() override { MIXER_SetToneOutput(nullptr); }
 

@@ -148,7 +148,6 @@ class ChangeDetector : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        INPUT_Init();
         INPUT_SetChangeHandler(record_change);
         INPUT_CheckChanges();  // takes in the switches that are on at start
         changes.clear();

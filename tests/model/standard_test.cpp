@@ -116,7 +116,6 @@ protected:
         ModelTest::SetUp();
         Model.protocol = PROTOCOL_DEVO;
         Model.mixer_mode = MIXER_STANDARD;
-        std::memset(&mapped_std_channels, 0, sizeof(mapped_std_channels));
         Model.templates[0] = MIXERTEMPLATE_CYC2;
         Model.templates[1] = MIXERTEMPLATE_CYC1;
         Model.templates[5] = MIXERTEMPLATE_CYC3;

@@ -8,14 +8,15 @@
 
 #include "core/records.h"
 #include "model/telemetry.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
 class Telem : public ::testing::Test {
 protected:
     void SetUp() override {
-        TELEMETRY_Init();
-        Transmitter.telem = 0;
+        HEADLESS_Reset(0);
+        txtest::ResetModelFloor();
     }
     void TearDown() override { Transmitter.telem = 0; }
 };

@@ -50,7 +50,7 @@ TEST(TelemAlarmSteps, StepSizesByRangeAndValue) {
 }
 
 TEST(TelemAlarmValue, StepsOverValuesWithoutARange) {
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DEVO);
     const int n = TELEMETRY_GetNumTelemSrc();
     // Every value reached has a range; stepping ends at none or the last one.

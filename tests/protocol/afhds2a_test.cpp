@@ -442,7 +442,7 @@ TEST_F(Afhds2a, SettingsRequestSendsSettingsNext) {
 class Afhds2aTelemetry : public ::testing::Test {
 protected:
     void SetUp() override {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         Model.ground_level = 0;
     }
     void Parse(const Bytes& a) { AFHDS2A_ParseTelemetry(a); }
@@ -467,7 +467,7 @@ TEST_F(Afhds2aTelemetry, FixedEntriesDecodeIntoValues) {
         {{0xFE, 0x00, 0x0A, 0x00}, TELEM_FRSKY_LQI, 90},
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         Parse(Answer(AFHDS2A_TELEM_FIXED, c.entry));
         EXPECT_EQ(Telemetry.value[c.value], c.want) << int(c.entry[0]) << "/" << int(c.entry[1]);
         EXPECT_EQ(TELEMETRY_IsUpdated(c.value) != 0, c.want != 0 || c.entry[0] != 0x01);
@@ -562,7 +562,7 @@ TEST_F(Afhds2aTelemetry, ListEndsAtTerminatorAndAtPositionLimit) {
     EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_FRSKY_FUEL));
 
     // Fixed entries at 9, 13, ... 33: the one at 33 lies past the limit.
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     Bytes entries;
     for (int i = 0; i < 6; i++) entries.insert(entries.end(), {0x09, 0x00, 0x01, 0x00});
     entries.insert(entries.end(), {0x06, 0x00, 0x07, 0x00});
@@ -574,13 +574,13 @@ TEST_F(Afhds2aTelemetry, ListEndsAtTerminatorAndAtPositionLimit) {
 TEST_F(Afhds2aTelemetry, TruncatedAnswersDecodeOnlyWholeEntries) {
     const Bytes full = Answer(AFHDS2A_TELEM_FIXED, {0x02, 0x00, 0x10, 0x00, 0x06, 0x00, 0x20, 0x00});
     for (size_t len = 0; len <= 17; len++) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         AFHDS2A_ParseTelemetry(std::span<const uint8_t>(full.data(), len));
         EXPECT_EQ(TELEMETRY_IsUpdated(TELEM_FRSKY_RPM) != 0, len >= 13) << len;
         EXPECT_EQ(TELEMETRY_IsUpdated(TELEM_FRSKY_FUEL) != 0, len >= 17) << len;
     }
     // A variable entry claiming more bytes than the answer holds is dropped.
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     Bytes a = Answer(AFHDS2A_TELEM_VARIABLE, {0x02, 0x00, 2, 0x05, 0x00, 0xFD, 0x00, 200});
     Parse(a);
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_RPM], 0x0502);

@@ -393,7 +393,7 @@ TEST_F(Bayang, PowerChangeIsAppliedAfterThePacket) {
 class BayangAnswer : public ::testing::Test {
 protected:
     void SetUp() override {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         TELEMETRY_SetType(TELEM_DSM);
     }
     static Bytes Valid(uint8_t b8, uint8_t b9) {
@@ -410,7 +410,7 @@ TEST_F(BayangAnswer, ValidAnswersFillTheValues) {
     };
     for (const Case c : {Case{0x3F, TELEM_DSM_FLOG_FADESA}, Case{0x7F, TELEM_DSM_FLOG_FADESB},
                          Case{0xBF, TELEM_DSM_FLOG_FADESR}, Case{0xFF, 0}}) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         EXPECT_TRUE(BAYANG_ParseTelemetry(Valid(c.b8, 0xFF)));
         EXPECT_EQ(Telemetry.value[c.id], 0x3FFF) << int(c.b8);
         EXPECT_EQ(Telemetry.value[TELEM_DSM_FLOG_VOLT1], 0x7FF);
@@ -431,7 +431,7 @@ TEST_F(BayangAnswer, TruncatedOversizedAndGarbageChangeNothing) {
     longer.push_back(0);
     const Bytes cases[] = {Bytes(good.begin(), good.begin() + 14), longer, wrong_type, wrong_sum, Bytes{}, Bytes(15, 0xFF)};
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         EXPECT_FALSE(BAYANG_ParseTelemetry(c));
         for (int i = 0; i < TELEM_VALUES; i++) EXPECT_EQ(Telemetry.value[i], 0);
         EXPECT_EQ(Telemetry.updated[0], 0u);

@@ -247,18 +247,18 @@ TEST(Bugs3MiniDecoder, BatteryBitsPerFormatAndBadAnswers) {
         {Bugs3MiniFormat::H3, 0x80, 640},   {Bugs3MiniFormat::H3, 0x00, 840},
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         EXPECT_TRUE(BUGS3MINI_UpdateTelemetry(data_answer(5, c.bits), c.f));
         EXPECT_EQ(Telemetry.value[TELEM_FRSKY_VOLT1], c.volt) << int(c.bits);
         EXPECT_EQ(Telemetry.value[TELEM_FRSKY_RSSI], 5);
     }
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     const Bytes ok = data_answer(5, 0);
     EXPECT_FALSE(BUGS3MINI_UpdateTelemetry(Bytes(ok.begin(), ok.begin() + 11), Bugs3MiniFormat::Mini));
     Bytes oversized = ok;
     oversized.resize(40, 0x55);
     EXPECT_TRUE(BUGS3MINI_UpdateTelemetry(oversized, Bugs3MiniFormat::Mini));
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     EXPECT_FALSE(BUGS3MINI_UpdateTelemetry(Bytes(12, 0xFF), Bugs3MiniFormat::Mini));
     EXPECT_FALSE(TELEMETRY_IsUpdated(255));
 }

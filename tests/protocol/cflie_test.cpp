@@ -321,7 +321,7 @@ TEST(CflieDecoder, TocItemsLogAndAckAnswers) {
     EXPECT_EQ(CFLIE_TocItem(Bytes{0x50, 0, 0, 2}), CflieLogVar::None);
     EXPECT_EQ(CFLIE_TocItem(Bytes(32, 0x41)), CflieLogVar::None);
 
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     CFLIE_LogTelemetry(Bytes{0x52, 0x01, 0, 0});  // not longer than 4
     CFLIE_LogTelemetry(Bytes{0x53, 0x01, 0, 0, 0, 1, 2, 3, 4, 5});
     CFLIE_AckTelemetry(Bytes{0xF3, 1});

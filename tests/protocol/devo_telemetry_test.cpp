@@ -16,7 +16,7 @@ bool updated(int n) { return (Telemetry.updated[n / 32] >> (n % 32)) & 1; }
 
 class DevoTelemetry : public ::testing::Test {
 protected:
-    void SetUp() override { TELEMETRY_Init(); }
+    void SetUp() override { TELEMETRY_Reset(); }
 
     // A receiver's packet: type, payload text or bytes from byte 1, our ID,
     // whitened as it comes off the air.
@@ -149,7 +149,7 @@ TEST_F(DevoTelemetry, PacketsThatChangeNothing) {
         {"type ?", Packet('?', "12"), true},
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         const TelemetryData before = Telemetry;
         EXPECT_EQ(Parse(c.packet), c.passes) << c.name;
         EXPECT_EQ(memcmp(&before, &Telemetry, sizeof Telemetry), 0) << c.name;

@@ -515,7 +515,7 @@ TEST(DsmDecode, ListTypes) {
         {0xFF, TELEM_DSM_FLOG_FADESA, {10, 20, 30, 40, 50, 2, 499}},
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         Bytes p = be_packet(c.type, {});
         for (size_t i = 0; i < c.values.size(); i++) {
             p[2 + 2 * i] = static_cast<uint8_t>(c.values[i] >> 8);
@@ -528,7 +528,7 @@ TEST(DsmDecode, ListTypes) {
         }
     }
     // Little-endian capacity words; 0xFFFF is stored but not marked.
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     const Bytes cap = {0x18, 0, 0x10, 0x00, 0xFF, 0xFF, 0xE8, 0x03, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_TRUE(DSM_ParseTelemetry(cap, false));
     EXPECT_EQ(Telemetry.value[TELEM_DSM_RXPCAP_AMPS], 16);
@@ -549,7 +549,7 @@ TEST(DsmDecode, FlightLogFilter) {
         {{100, 0, 0, 0, 611, 5, 0}, false},      // frame losses jump
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         Telemetry.value[TELEM_DSM_FLOG_HOLDS] = 5;
         Telemetry.value[TELEM_DSM_FLOG_FADESA] = 100;
         Telemetry.value[TELEM_DSM_FLOG_FRAMELOSS] = 0;
@@ -567,7 +567,7 @@ TEST(DsmDecode, FlightLogFilter) {
 }
 
 TEST(DsmDecode, PowerBoxJetCatAndEsc) {
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     Bytes p = be_packet(0x0A, {510, 498, 1200, 1300});
     p[15] = 0x05;
     EXPECT_TRUE(DSM_ParseTelemetry(p, false));
@@ -578,7 +578,7 @@ TEST(DsmDecode, PowerBoxJetCatAndEsc) {
     EXPECT_EQ(Telemetry.value[TELEM_DSM_PBOX_ALARMC1], 4);
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_DSM_PBOX_ALARMC2));
 
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     // JetCat: little-endian BCD words.
     const Bytes jet = {0x15, 0,    0x03, 0x85, 0x34, 0x12, 0x78, 0x56,
                        0x21, 0xF3, 0x00, 0x00, 0x45, 0x07, 0x00, 0x07};
@@ -591,7 +591,7 @@ TEST(DsmDecode, PowerBoxJetCatAndEsc) {
     EXPECT_EQ(Telemetry.value[TELEM_DSM_JETCAT_TEMPEGT], 745);
     EXPECT_EQ(Telemetry.value[TELEM_DSM_JETCAT_OFFCOND], 0x07);
 
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     Bytes esc = be_packet(0x20, {1500, 1110, 350, 2000, 400});
     esc[12] = 12;
     esc[13] = 100;
@@ -619,7 +619,7 @@ TEST(DsmDecode, RpmVoltsTemperature) {
         {60000, 1, 77, 1000, 25},
     };
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         EXPECT_TRUE(DSM_ParseTelemetry(be_packet(0x7E, {c.period, c.volts, c.temp}), false));
         EXPECT_EQ(Telemetry.value[TELEM_DSM_FLOG_RPM1], c.rpm) << c.period;
         EXPECT_EQ(Telemetry.value[TELEM_DSM_FLOG_VOLT2], c.volts);
@@ -630,7 +630,7 @@ TEST(DsmDecode, RpmVoltsTemperature) {
 }
 
 TEST(DsmDecode, Gps) {
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     DSM_ResetTelemetry();
     // Status first: speed 12.5 knots, 13:45:07, 9 satellites, altitude high byte 0x01.
     const Bytes status = {0x17, 0, 0x25, 0x01, 0, 0x07, 0x45, 0x13, 0x09, 0x01, 0, 0, 0, 0, 0, 0};

@@ -302,7 +302,7 @@ TEST_F(Frsky2way, RejectedPacketsChangeNothing) {
         {"one byte", {0x00}},
     };
     for (const Case& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         TELEMETRY_SetType(TELEM_FRSKY);
         EXPECT_FALSE(FRSKY2WAY_ParseTelemetry(c.p)) << c.what;
         EXPECT_FALSE(TELEMETRY_IsUpdated(255)) << c.what;
@@ -328,11 +328,23 @@ TEST_F(Frsky2way, HubBytesFollowTheSequenceNumber) {
     EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x01, 0x06, 0x5E})));
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_RPM], 0x0020);
     // A count of hub bytes beyond the packet feeds nothing but the link values.
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_FRSKY);
     EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x09, 0x04, 0x5E, 0x04, 0x10, 0x00, 0x5E})));
     EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_FRSKY_FUEL));
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_FRSKY_RSSI));
+}
+
+TEST_F(Frsky2way, RestartDropsHalfReceivedValues) {
+    Start(false);
+    // Barometric 70 m (whole part): the ground level.
+    EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x05, 0x00, 0x5E, 0x10, 0x46, 0x00, 0x5E})));
+    EXPECT_EQ(Model.ground_level, 7000);
+    Start(false);
+    // Only the fraction after the restart: the 70 m of the last session do
+    // not complete it (100 cm against the ground level of 7000).
+    EXPECT_TRUE(FRSKY2WAY_ParseTelemetry(Received({0x05, 0x00, 0x5E, 0x21, 0x64, 0x00, 0x5E})));
+    EXPECT_EQ(Telemetry.value[TELEM_FRSKY_ALTITUDE], 100 - 7000);
 }
 
 // ---- the receive window through the chip -----------------------------------

@@ -18,7 +18,7 @@ protected:
 
     void SetUp() override {
         memset(&Model, 0, sizeof Model);
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         TELEMETRY_SetType(TELEM_FRSKY);
     }
     void Feed(const std::vector<uint8_t>& b) { FRSKY_ParseHubStream(s, t, b); }

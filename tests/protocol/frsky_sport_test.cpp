@@ -46,7 +46,7 @@ protected:
 
     void SetUp() override {
         memset(&Model, 0, sizeof Model);
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         TELEMETRY_SetType(TELEM_FRSKY);
         s = {};
         t = {};

@@ -411,7 +411,7 @@ TEST_F(FrskyX, TelemetryPacketCheck) {
         {"empty", {}},
     };
     for (const Case& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         TELEMETRY_SetType(TELEM_FRSKY);
         EXPECT_FALSE(FRSKYX_CheckTelemetry(c.p)) << c.what;
         EXPECT_FALSE(TELEMETRY_IsUpdated(255)) << c.what;

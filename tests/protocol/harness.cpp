@@ -12,6 +12,7 @@
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
 #include "protocol/xn297.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 constexpr uint32_t FIRST_TICK_MS = 100;  // CLOCK_Init's first tick
@@ -115,22 +116,14 @@ void ProtocolHarness::Reset(uint32_t start_ms, int num_channels) {
     CLOCK_Init();
     HEADLESS_Advance(FIRST_TICK_MS);
 
-    memset(&Model, 0, sizeof Model);
+    txtest::ResetFirmware();
     Model.num_channels = static_cast<uint8_t>(num_channels);
-    memset(&Transmitter, 0, sizeof Transmitter);
     // Every chip fitted on a processor pin of its own; CYRF6936 with amplifier.
     Transmitter.module_enable[0] = {0xBBBBBBBB, 1u << 12};
     Transmitter.module_enable[1] = {0xAAAAAAAA, 1u << 13};
     Transmitter.module_enable[2] = {0xAAAAAAAA, 1u << 14};
     Transmitter.module_enable[3] = {0xAAAAAAAA, 1u << 15};
     Transmitter.module_poweramp = 1;
-    for (auto& c : Channels) c = 0;
-
-    TELEMETRY_Init();
-    RAND_Init();
-    XN297_Init();
-    PROTOCOL_RestoreHandlers();
-    PROTOCOL_Reset();
     SPIBUS_ClearLog();
     callbacks_ = 0;
 }

@@ -282,7 +282,7 @@ TEST_F(Inav, EchoingBusRunsWithoutPayloads) {
 }
 
 TEST(InavDecoder, TruncatedAndUnknownFramesChangeNothing) {
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     INAV_UpdateTelemetry(Bytes{0, 0, 'G', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13});  // 16 < 17
     INAV_UpdateTelemetry(Bytes{0, 0, 'A', 1, 2, 3, 4, 5});
     INAV_UpdateTelemetry(Bytes{0, 0, 'S'});

@@ -218,7 +218,7 @@ TEST_F(Loli, TelemetryFromTheReceiveWindow) {
 }
 
 TEST(LoliDecoder, ShortPacketsChangeNothing) {
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     LOLI_UpdateTelemetry(Bytes{1, 2, 3, 4});
     EXPECT_FALSE(TELEMETRY_IsUpdated(255));
     Bytes big(64, 0xFF);

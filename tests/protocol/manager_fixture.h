@@ -17,6 +17,7 @@
 #include "model/telemetry.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 
 namespace manager_test {
 
@@ -57,21 +58,14 @@ protected:
     void SetUp() override {
         HEADLESS_Reset(1000);
         CLOCK_Init();
-        PROTOCOL_Reset();
-        PROTOCOL_RestoreHandlers();
-        TELEMETRY_Init();
+        txtest::ResetFirmware();
         PAGE_DialogsInit();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
         MCU_InitModules();
-        memset(raw, 0, sizeof(raw));
-        memset(Channels, 0, sizeof(Channels));
         Model.num_channels = 8;
         FakeProtocol::Reset();
     }
     void TearDown() override {
         CLOCK_StopTimer();
-        PROTOCOL_RestoreHandlers();
         PROTOCOL_Reset();
     }
     // Installs the fake in row p and makes p the model's protocol.

@@ -80,6 +80,16 @@ protected:
         return out;
     }
     Bytes NextData(Transactions* log = nullptr) { return Frame(h.NextPacket(CHIP, log, 2)).payload; }
+    // rf_chan goes on across starts: steps it round to 0, where the first
+    // start in a process finds it, whatever test ran before.
+    void RewindHop() {
+        Start(H7);
+        Bind();
+        const uint8_t b = NextData()[7];  // H7_MYS[rf_chan], then one hop
+        int j = 0;
+        while (j < 15 && H7_MYS[j] != b) j++;
+        for (int n = (16 - (j + 1) % 16) % 16; n > 0; n--) NextData();
+    }
 };
 
 TEST_F(Mt99xx, BindPacketsAddressAndIdentifier) {
@@ -195,6 +205,7 @@ TEST_F(Mt99xx, SwitchBytesByFormat) {
 TEST_F(Mt99xx, RollingBytes) {
     // H7: the byte of the hop index; LS114: 24 bytes in turn; YZ: the
     // sequence byte moves every 24 packets.
+    RewindHop();
     Start(H7);
     Bind();
     for (int i = 0; i < 16; i++) EXPECT_EQ(NextData()[7], H7_MYS[(20 + i) % 16]) << i;  // 20 bind packets stepped it

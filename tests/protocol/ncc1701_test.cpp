@@ -257,7 +257,7 @@ TEST_F(Ncc1701, TelemetryFromValidAnswersOnly) {
     const Bytes other_tx = answer({0, static_cast<uint8_t>(id.addr[0] + 1), id.addr[1], 0x11, 0x22, 0, 0});
     const Case cases[] = {{ok0, 100, true}, {ok1, 0, true}, {bad_crc, -1, false}, {other_tx, -1, false}};
     for (const auto& c : cases) {
-        TELEMETRY_Init();
+        TELEMETRY_Reset();
         Telemetry.value[1] = -1;
         Answer(c.air);
         Call(2000);
@@ -292,7 +292,7 @@ TEST(Ncc1701Decoder, TruncatedOversizedAndGarbage) {
     EXPECT_EQ(oversized[20], 0xAB);
     Bytes garbage(13, 0xFF);
     EXPECT_FALSE(NCC1701_DecryptAnswer(garbage));
-    TELEMETRY_Init();
+    TELEMETRY_Reset();
     NCC1701_UpdateTelemetry(Bytes{1, 2, 3});
     EXPECT_FALSE(TELEMETRY_IsUpdated(1));
 }
