@@ -11,6 +11,12 @@ jobs=$(nproc)
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_SANITIZE=ON -DTX_BENCH=ON >/dev/null
 cmake --build build-tests -j"$jobs"
 ctest --test-dir build-tests --output-on-failure -j"$jobs"
+# Every test binary again as one process, its tests shuffled: state one test
+# leaves behind shows as another's failure (fixed seeds, so a red run repeats;
+# tools/shuffle_tests.sh build-tests SEED tries others).
+for seed in ${SHUFFLE_SEEDS:-1 2}; do
+  TX_SHUFFLE_JOBS=$jobs tools/shuffle_tests.sh build-tests "$seed"
+done
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$jobs"
