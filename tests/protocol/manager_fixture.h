@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "config/hardware.h"
 #include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "model/telemetry.h"
-#include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/support/local_protocol_dialogs.h"
 
 namespace manager_test {
 
@@ -54,16 +53,20 @@ inline uint16_t dummy_cb() { return 1000; }
 
 class Manager : public ::testing::Test {
 protected:
+    txtest::LocalProtocolDialogs dialogs;
+
     void SetUp() override {
         HEADLESS_Reset(1000);
         CLOCK_Init();
         PROTOCOL_Reset();
         PROTOCOL_RestoreHandlers();
         TELEMETRY_Init();
-        PAGE_DialogsInit();
+        dialogs.Dismiss();
         memset(&Model, 0, sizeof(Model));
         memset(&Transmitter, 0, sizeof(Transmitter));
-        MCU_InitModules();
+        // The default hardware: the CYRF6936 with its amplifier.
+        Transmitter.module_enable[CYRF6936] = McuPin{PORT_B, 1u << 12};
+        Transmitter.module_poweramp = 1u << CYRF6936;
         memset(raw, 0, sizeof(raw));
         memset(Channels, 0, sizeof(Channels));
         Model.num_channels = 8;
