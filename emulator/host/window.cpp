@@ -127,5 +127,4 @@ void LCD_Init() {
         has_window = true;
     }
     stick_reset_pending.store(1);
-    _lcd_init();
 }
