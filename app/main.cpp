@@ -48,6 +48,7 @@ void Init() {
     Initialize_ButtonMatrix();
     SPIFlash_Init();
     LCD_Init();
+    _lcd_init();  // the fonts, on the display the platform brought up
     CHAN_Init();
     SPITouch_Init();
     SOUND_Init();

@@ -10,7 +10,6 @@
 #include "protocol/bugs3_telemetry.h"
 
 // Translation is not under test here.
-const char* _tr(const char* text) { return text; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     memset(&Telemetry, 0, sizeof Telemetry);

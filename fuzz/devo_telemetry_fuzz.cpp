@@ -11,7 +11,6 @@
 #include "protocol/devo_telemetry.h"
 
 // Translation is not under test here.
-const char* _tr(const char* text) { return text; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t in[1 + 16 + 6 + 4] = {};

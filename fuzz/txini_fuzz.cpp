@@ -7,8 +7,6 @@
 #include "core/records.h"
 #include "fuzz/fuzz_root.h"
 
-void CLOCK_ResetWatchdog() {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_root();
     fuzz_write("tx.ini", data, size);

@@ -16,7 +16,7 @@
 // ---- fonts and text (firmware) -------------------------------------------
 enum { FONT_DEFAULT = 1, FONT_LARGE = 2, FONT_TINY = 3 };
 
-void _lcd_init();                       // sets up the built-in fonts; called at the end of LCD_Init
+void _lcd_init();                       // sets up the built-in fonts; called after LCD_Init
 uint8_t LCD_SetFont(unsigned int idx);  // returns the previous font number
 uint8_t LCD_GetFont();
 unsigned FONT_GetFromString(const char* name);

@@ -23,8 +23,8 @@ inline constexpr uint32_t LCD_CUSTOM_CHAR = 0x300;  // mapped codes from here on
 enum { DRAW_NWSE = 0, DRAW_SWNE = 1 };
 
 // ---- display controller ---------------------------------
-// Per platform: brings the display up (zeroed, black until the first clear)
-// and ends with _lcd_init().
+// Per platform: brings the display up (zeroed, black until the first clear).
+// The fonts over it are the firmware's: start-up calls _lcd_init() next.
 void LCD_Init();
 
 // Pixel stream over the frame buffer. Bounds are inclusive; dir DRAW_SWNE

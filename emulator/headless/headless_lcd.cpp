@@ -1,7 +1,7 @@
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/display.h"
 #include "emulator/headless/script.h"
-#include "gui/lcd.h"
+#include "hal/display.h"
 
 // No window: the display lives in memory only, and the script reads it back.
 // The controls take their start positions on the first event-loop pass, as
@@ -10,5 +10,4 @@ void LCD_Init() {
     DISPLAY_Init();
     SCRIPT_SetDisplayHooks(DISPLAY_WriteText, DISPLAY_WritePng);
     stick_reset_pending.store(1);
-    _lcd_init();
 }

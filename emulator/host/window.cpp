@@ -123,5 +123,4 @@ void LCD_Init() {
         Fl::wait();
     }
     stick_reset_pending.store(1);
-    _lcd_init();
 }

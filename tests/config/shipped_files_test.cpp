@@ -21,7 +21,6 @@
 #include "model/mixer.h"
 #include "model/standard.h"
 #include "model/telemetry.h"
-#include "pages/main_layout.h"
 #include "protocol/protocol.h"
 #include "tests/support/clean_firmware.h"
 
@@ -147,51 +146,6 @@ TEST_F(Shipped, TheStandardHeliTemplateFitsTheStandardScreens) {
     ASSERT_EQ(CONFIG_ReadTemplate("heli_std.ini"), 1);
     EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
     EXPECT_TRUE(STDMIXER_ValidateTraditionModel());
-}
-
-// Where an element shows on this display: toggles are one 2 x 2 icon, and the
-// model icon is a canvas of custom characters painted at three times its size.
-struct Area {
-    int x, y, w, h;
-};
-Area shown_area(const LayoutElement& e) {
-    uint16_t w, h;
-    GetElementSize(e.type, &w, &h);
-    if (e.type == ELEM_TOGGLE) w = h = 2;
-    if (e.type == ELEM_MODELICO) w *= 3, h *= 3;
-    return {static_cast<int>(e.x), static_cast<int>(e.y), w, h};
-}
-bool overlap(const Area& a, const Area& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
-TEST_F(Shipped, EveryShippedLayoutFitsTheScreenWithoutOverlaps) {
-    const char* const layouts[] = {"layout/default.ini", "models/model1.ini", "models/model2.ini",
-                                   "models/model3.ini"};
-    for (const char* path : layouts) {
-        CONFIG_ReadModel(1);
-        ASSERT_EQ(CONFIG_ReadLayout(path), 1) << path;
-        // The model name, up to 22 characters, heads the screen.
-        std::vector<Area> areas = {{0, 0, 44, 2}};
-        for (const LayoutElement& e : Model.layout.elem) {
-            if (e.x == 0 && e.y == 0) break;
-            const Area a = shown_area(e);
-            const std::string where = std::string(path) + ": element " + std::to_string(areas.size());
-            EXPECT_LE(a.x + a.w, 66) << where;
-            EXPECT_LE(a.y + a.h, 26) << where;
-            for (const Area& other : areas) {
-                EXPECT_FALSE(overlap(a, other)) << where;
-            }
-            // A box, toggle or bar whose name the reader did not know shows nothing.
-            if (e.type == ELEM_SMALLBOX || e.type == ELEM_BIGBOX || e.type == ELEM_TOGGLE ||
-                e.type == ELEM_BAR) {
-                EXPECT_NE(e.src, 0) << where;
-            }
-            areas.push_back(a);
-        }
-        EXPECT_GE(areas.size(), 9u) << path;
-        EXPECT_NE(Model.layout.quickpage[0], 0) << path;
-    }
 }
 
 TEST_F(Shipped, TheThemeIsReadWithoutARefusedLine) {

@@ -7,11 +7,27 @@
 #include <utility>
 #include <vector>
 
+#include "model/channel_order.h"
 #include "model/timer.h"
-#include "protocol/protocol.h"
 #include "tests/model/model_fixture.h"
+#include "tests/support/local_model_hooks.h"
 
 namespace {
+
+// The protocols these tests select, with the channel maps the protocol table
+// gives them; PPM and any other number have none.
+enum : int { NO_MAP = 0, DEVO = 1, DSM2 = 2, PPM = 3, FRSKYX = 4 };
+const uint8_t* channel_map_of(int protocol) {
+    switch (protocol) {
+        case DEVO: return EATRG;
+        case DSM2: return TAERG;
+        case FRSKYX: return AETRG;
+        default: return nullptr;
+    }
+}
+struct ProtocolMaps : txtest::LocalModelHooks {
+    ProtocolMaps() { channel_map = channel_map_of; }
+};
 
 using SlotLines = std::vector<std::pair<int, int>>;  // (slot, switch) in list order
 
@@ -24,10 +40,13 @@ SlotLines lines_of_model() {
     return out;
 }
 
-class ChannelOrder : public ModelTest {};
+class ChannelOrder : public ModelTest {
+protected:
+    ProtocolMaps maps;
+};
 
 TEST_F(ChannelOrder, FromDevoToDsm2SwapsChannels1And3) {
-    Model.protocol = PROTOCOL_DSM2;
+    Model.protocol = DSM2;
     Model.templates[0] = MIXERTEMPLATE_SIMPLE;
     Model.templates[2] = MIXERTEMPLATE_COMPLEX;
     Model.templates[4] = MIXERTEMPLATE_SIMPLE;
@@ -80,10 +99,10 @@ TEST_F(ChannelOrder, NothingMovesWithoutTwoDifferentMaps) {
         int protocol;
         const uint8_t* from;
     } cases[] = {
-        {PROTOCOL_NONE, EATRG},                               // to a protocol without a map
-        {PROTOCOL_DSM2, nullptr},                             // from one without
-        {PROTOCOL_PPM, TAERG},       {PROTOCOL_DEVO, EATRG},  // the same map
-        {PROTOCOL_COUNT + 3, EATRG},                          // out of range: no map
+        {NO_MAP, EATRG},              // to a protocol without a map
+        {DSM2, nullptr},              // from one without
+        {PPM, TAERG}, {DEVO, EATRG},  // the same map
+        {99, EATRG},                  // a number no protocol has: no map
     };
     for (const auto& c : cases) {
         SetUp();
@@ -98,7 +117,7 @@ TEST_F(ChannelOrder, NothingMovesWithoutTwoDifferentMaps) {
 }
 
 TEST_F(ChannelOrder, AetrFromEatrSwapsChannels1And2) {
-    Model.protocol = PROTOCOL_FRSKYX;
+    Model.protocol = FRSKYX;
     Model.templates[0] = Model.templates[1] = MIXERTEMPLATE_SIMPLE;
     load_lines({{0, ELE}, {1, AIL}});
     RemapChannelsForProtocol(EATRG);
@@ -112,9 +131,11 @@ TEST_F(ChannelOrder, AetrFromEatrSwapsChannels1And2) {
 // channel 1, aileron on 2 (both swash outputs), throttle on 3.
 class Standard : public ModelTest {
 protected:
+    ProtocolMaps maps;
+
     void SetUp() override {
         ModelTest::SetUp();
-        Model.protocol = PROTOCOL_DEVO;
+        Model.protocol = DEVO;
         Model.mixer_mode = MIXER_STANDARD;
         Model.templates[0] = MIXERTEMPLATE_CYC2;
         Model.templates[1] = MIXERTEMPLATE_CYC1;
@@ -238,7 +259,7 @@ TEST_F(Standard, ChannelOrderForTwoProtocols) {
     // a line on virtual channel 10 is deleted
     EXPECT_EQ(lines_of_model(), (SlotLines{{2, 0}, {2, 0}, {4, 0}}));
 
-    Model.protocol = PROTOCOL_DSM2;  // throttle first
+    Model.protocol = DSM2;  // throttle first
     STDMIXER_SetChannelOrderByProtocol();
     EXPECT_EQ(s.throttle, 0);
     EXPECT_EQ(s.actual_aile, 1);

@@ -2,52 +2,34 @@
 // falling silent when values stop, and the order alarms are examined in.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "config/hardware.h"
 #include "core/records.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "model/telemetry.h"
-#include "protocol/protocol.h"
+#include "tests/support/local_model_hooks.h"
 
 namespace {
 
-intptr_t telemetry_state = 1;
-std::vector<ProtoCommand> received;
-
-intptr_t fake_cmds(ProtoCommand cmd) {
-    received.push_back(cmd);
-    switch (cmd) {
-        case CMD_TELEMETRY_STATE: return telemetry_state;
-        case CMD_TELEMETRY_TYPE: return TELEM_DEVO;
-        default: return 0;
-    }
-}
-
+// The protocol that runs is the test's: DEVO telemetry, switched on.
 class Alarms : public ::testing::Test {
 protected:
+    txtest::LocalModelHooks hooks;
+
     void Start(uint32_t start_ms) {
         HEADLESS_Reset(start_ms);
         CLOCK_Init();
         TELEMETRY_Init();
-        PROTOCOL_Reset();
         memset(&Model, 0, sizeof(Model));
         memset(&Transmitter, 0, sizeof(Transmitter));
-        MCU_InitModules();
-        telemetry_state = 1;
-        received.clear();
-        PROTOCOL_SetHandler(PROTOCOL_DEVO, fake_cmds);
-        Model.protocol = PROTOCOL_DEVO;
-        PROTOCOL_Load(1);
+        hooks.telemetry_state = 1;
+        hooks.telemetry_resets = 0;
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        TELEMETRY_SetType(TELEM_DEVO);
     }
     void SetUp() override { Start(1000); }
-    void TearDown() override {
-        PROTOCOL_RestoreHandlers();
-        PROTOCOL_Reset();
-    }
     void Watch(int i, int value, int32_t level, bool below = false) {
         Model.telem_alarm[i] = static_cast<uint8_t>(value);
         Model.telem_alarm_val[i] = level;
@@ -168,7 +150,7 @@ TEST_F(Alarms, OnePerCallAndNotTooOften) {
 
 TEST_F(Alarms, NothingWhileTelemetryIsOff) {
     Watch(0, TELEM_DEVO_VOLT1, 100);
-    telemetry_state = 0;
+    hooks.telemetry_state = 0;
     EXPECT_TRUE(Run(3000, TELEM_DEVO_VOLT1, 500).empty());
     EXPECT_EQ(TELEMETRY_AlarmState(0), 0);
 }
@@ -204,9 +186,8 @@ TEST_F(Alarms, HasAlarmLooksAtTheFirstAlarmOfTheValue) {
 }
 
 TEST_F(Alarms, ResetValuesAsksTheProtocol) {
-    received.clear();
     TELEMETRY_ResetValues();
-    EXPECT_NE(std::find(received.begin(), received.end(), CMD_RESET_TELEMETRY), received.end());
+    EXPECT_EQ(hooks.telemetry_resets, 1);
 }
 
 }  // namespace

@@ -9,15 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "config/hardware.h"
 #include "core/records.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "model/telemetry.h"
-#include "pages/pages.h"
 #include "protocol/protocol.h"
 #include "tests/support/clean_firmware.h"
+#include "tests/support/local_protocol_dialogs.h"
 
 namespace manager_test {
 
@@ -55,12 +54,17 @@ inline uint16_t dummy_cb() { return 1000; }
 
 class Manager : public ::testing::Test {
 protected:
+    txtest::LocalProtocolDialogs dialogs;
+
     void SetUp() override {
         HEADLESS_Reset(1000);
         CLOCK_Init();
         txtest::ResetFirmware();
-        PAGE_DialogsInit();
-        MCU_InitModules();
+        dialogs.Dismiss();
+        // The default hardware: the CYRF6936 with its amplifier.
+        Transmitter.module_enable[CYRF6936] = McuPin{PORT_B, 1u << 12};
+        Transmitter.module_poweramp = 1u << CYRF6936;
+        memset(raw, 0, sizeof(raw));
         Model.num_channels = 8;
         FakeProtocol::Reset();
     }

@@ -80,11 +80,11 @@ TEST_F(Manager, MissingModuleIsDisabledAndHoldsTheStart) {
     // Held while the dialog is up, then started by the dialog pass.
     PROTOCOL_Init(0);
     EXPECT_TRUE(PROTOCOL_State() & PROTO_STATE_MODULE_DIALOG);
-    EXPECT_TRUE(PAGE_DialogVisible());
+    EXPECT_TRUE(dialogs.open);
     PROTOCOL_CheckDialogs();
     EXPECT_TRUE(PROTOCOL_State() & PROTO_STATE_MODULE_DIALOG);
-    PAGE_DialogsInit();  // the user dismissed it
-    EXPECT_FALSE(PAGE_DialogVisible());
+    dialogs.Dismiss();  // the user dismissed it
+    EXPECT_FALSE(dialogs.open);
     PROTOCOL_CheckDialogs();
     EXPECT_EQ(PROTOCOL_State(), PROTO_STATE_LOADED | PROTO_STATE_STARTED);
 }
