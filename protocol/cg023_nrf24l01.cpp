@@ -110,14 +110,8 @@ constexpr Nrf24ToyDesc desc_for(uint16_t period) {
         .period = period,
         .chip_setup = chip_setup,
         .build = build,
-        .framing = Nrf24Framing::Xn297,
-        .configure = 0x0E,
-        .clear_status = true,
-        .start = Nrf24Start::Silent,
-        .bind_end = Nrf24BindEnd::SilentCall,
+        .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
         .bind_channel = BIND_CHANNEL,
-        .waits_for_chip = false,
-        .power_rule = Nrf24PowerRule::EachPacket,
         .max_channels = MAX_CHANNELS,
     };
 }

@@ -118,15 +118,9 @@ constexpr Nrf24ToyDesc common = {
     .chip_setup = chip_setup,
     .build = build_e012,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Hs6200,
-    .configure = 0x0E,
-    .clear_status = true,
+    .shape = NRF24_XN297_TOY.With(Nrf24Framing::Hs6200),
     .writes = 2,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::SilentCall,
     .bind_channel = e012.channel,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 constexpr Nrf24ToyDesc e012_desc = common;

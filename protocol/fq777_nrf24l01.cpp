@@ -123,12 +123,14 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .configure = 0x02,  // powered up, the chip's own CRC off
-    .clear_status = true,
+    .shape = {
+        .configure = 0x02,  // powered up, the chip's own CRC off
+        .clear_status = true,
+        .start = Nrf24Start::Direct,
+        .waits_for_chip = false,
+        .power_rule = Nrf24PowerRule::EachPacket,
+    },
     .writes = 3,
-    .start = Nrf24Start::Direct,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

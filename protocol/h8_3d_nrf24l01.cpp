@@ -184,13 +184,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .period = 1800,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
+    .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;

@@ -180,21 +180,15 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = ht_init,
     .build = build,
     .bind_done = ht_init2,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
+    .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
     .bind_packet_len = BIND_LEN,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
 constexpr Nrf24ToyDesc plain_desc = [] {
     Nrf24ToyDesc d = base_desc;
-    d.framing = Nrf24Framing::Plain;
-    d.configure = -1;
+    d.shape.framing = Nrf24Framing::Plain;
+    d.shape.configure = -1;
     d.prepare = prepare_plain;
     return d;
 }();

@@ -205,12 +205,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachDataPacket,
+    .shape = NRF24_XN297_TOY.Unconfigured().With(Nrf24Start::Silent).With(Nrf24PowerRule::EachDataPacket),
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;

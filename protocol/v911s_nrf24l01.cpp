@@ -95,14 +95,8 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::SilentCall,
+    .shape = NRF24_XN297_TOY,
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 
