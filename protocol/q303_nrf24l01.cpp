@@ -10,6 +10,7 @@
 #include "protocol/bitpack.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -201,10 +202,7 @@ void q303_init() {
     NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
     NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
     NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    NRF24TOY_SetFeature(0x01);
 }
 
 void build(uint8_t* p, bool bind) {
