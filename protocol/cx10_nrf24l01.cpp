@@ -230,9 +230,8 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
+    desc = base_desc.WithPeriod(row->period);
     desc.packet_len = row->packet_size;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
     if (format == BLUE_A) {
         desc.bind_packets = 0;
         desc.bind_msec = 0xFFFFFFFF;

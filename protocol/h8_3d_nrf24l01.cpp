@@ -185,8 +185,7 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
+    desc = base_desc.WithPeriod(row->period);
     rf_chan = 0;
     initialize_txid();
     NRF24TOY_Start(desc, true);

@@ -213,8 +213,7 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
+    desc = base_desc.WithPeriod(row->period);
     desc.bind_msec = row->period * uint32_t{BIND_PACKETS} / 1000;
     ls_counter = packet_count = yz_seq_num = 0;
     initialize_txid();

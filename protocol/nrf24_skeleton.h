@@ -171,6 +171,14 @@ struct Nrf24ToyDesc {
     // A phase machine of the protocol's own on the skeleton's state and send
     // path (null: NRF24TOY_Callback).
     uint16_t (*callback)() = nullptr;
+
+    // The same description with one delay after the chip's second step,
+    // while the chip still holds a packet, and between packets.
+    constexpr Nrf24ToyDesc WithPeriod(uint16_t p) const {
+        Nrf24ToyDesc d = *this;
+        d.step_delay = d.retry_delay = d.period = p;
+        return d;
+    }
 };
 
 // What the protocols read and adjust.

@@ -249,9 +249,8 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
+    desc = base_desc.WithPeriod(row->packet_period);
     desc.packet_len = row->packet_size;
-    desc.period = desc.step_delay = desc.retry_delay = row->packet_period;
     desc.bind_msec = BIND_PACKETS * uint32_t{row->packet_period} / 1000u;
     current_chan = 0;
     button_state = button_cmd = video_channel = 0;
