@@ -10,6 +10,7 @@
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -88,21 +89,13 @@ void initialize_txid() {
 
 void chip_setup() {
     static constexpr uint8_t no_addr[5] = {};
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(no_addr, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_11_RX_PW_P0, PACKET_SIZE);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_11_RX_PW_P0, PACKET_SIZE},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = no_addr, .regs = regs, .feature = 0x01});
     NRF24L01_SetTxRxMode(MODE_TX);
 }
 
@@ -220,10 +213,7 @@ constexpr Nrf24ToyDesc desc = {
     .period = PERIOD,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .clear_status = true,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
+    .shape = NRF24_XN297_TOY.Unconfigured().With(Nrf24Start::ChipStep).With(Nrf24BindEnd::AfterLast),
     .tune = tune,
     .after_write = after_write,
     .callback = callback,

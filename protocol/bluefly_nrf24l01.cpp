@@ -51,21 +51,19 @@ constexpr Nrf24SlotDesc slots = {
     .build = build_payload,
 };
 
-void initialize_tx_id(Nrf24SlotState& st) {
+void initialize_tx_id() {
+    uint8_t addr[5];
     uint32_t s = PROTO_TxIdState(TXID_SEED_ALT, TXID_FIXED_ID, 5);
-    PROTO_IdBytesDrawn(&s, st.addr);
+    PROTO_IdBytesDrawn(&s, addr);
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
     const uint8_t start = static_cast<uint8_t>((s >> 8) % 47 + 2);
-    st.hop_count = NUM_HOPS;
-    for (int k = 0; k < NUM_HOPS; k++) st.hops[k] = static_cast<uint8_t>(start + 2 * k);
-    std::memcpy(st.bind_payload, st.addr, 5);
-    st.bind_payload[5] = start;
-    std::memset(&st.bind_payload[6], 0x55, PACKET_SIZE - 6);
+    NRF24SLOT_SetIdentity(addr, start, 2, NUM_HOPS);
+    std::memset(&NRF24SLOT_State().bind_payload[6], 0x55, PACKET_SIZE - 6);
 }
 
 void initialize(bool bind) {
     NRF24SLOT_Reset(slots);
-    initialize_tx_id(NRF24SLOT_State());
+    initialize_tx_id();
     NRF24SLOT_ChipSetup(NRF24L01_BR_250K, false);
     NRF24SLOT_Begin(bind || Model.fixed_id == 0 ? BIND_PACKETS : 0, BIND_MSEC, 1000);
 }
@@ -74,9 +72,6 @@ void initialize(bool bind) {
 constexpr ProtoDesc BlueFly_Desc = {
     .max_channels = MAX_CHANNELS,
     .default_channels = MAX_CHANNELS,
-    .autobind = ProtoRule::Never,
-    .init_binds = ProtoRule::Never,
-    .telemetry = ProtoRule::Never,
     .id = ProtoIdKind::Fixed,
     .chip = ProtoChip::Nrf24l01,
     .start = initialize,

@@ -6,6 +6,7 @@
 
 #include "core/crc.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -56,17 +57,13 @@ void initialize_txid() {
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(address, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_06_RF_SETUP, 0x07);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_06_RF_SETUP, 0x07},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = address, .regs = regs});
     NRF24L01_Activate(0x73);
     NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
     NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x00);
@@ -110,14 +107,8 @@ constexpr Nrf24ToyDesc desc_for(uint16_t period) {
         .period = period,
         .chip_setup = chip_setup,
         .build = build,
-        .framing = Nrf24Framing::Xn297,
-        .configure = 0x0E,
-        .clear_status = true,
-        .start = Nrf24Start::Silent,
-        .bind_end = Nrf24BindEnd::SilentCall,
+        .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
         .bind_channel = BIND_CHANNEL,
-        .waits_for_chip = false,
-        .power_rule = Nrf24PowerRule::EachPacket,
         .max_channels = MAX_CHANNELS,
     };
 }

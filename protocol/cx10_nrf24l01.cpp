@@ -8,6 +8,7 @@
 #include "hal/power.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -119,20 +120,15 @@ void initialize_txid() {
 
 void chip_setup() {
     static constexpr uint8_t rx_tx_addr[5] = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC};
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(rx_tx_addr, 5);
-    XN297_SetRXAddr(rx_tx_addr, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_11_RX_PW_P0, row->packet_size);
-    NRF24L01_WriteReg(NRF24L01_05_RF_CH, BIND_CHANNEL);
-    NRF24L01_WriteReg(NRF24L01_06_RF_SETUP, 0x07);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    const Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_11_RX_PW_P0, row->packet_size},
+        {NRF24L01_05_RF_CH, BIND_CHANNEL},
+        {NRF24L01_06_RF_SETUP, 0x07},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = rx_tx_addr, .rx_addr = rx_tx_addr, .regs = regs});
     NRF24L01_ReadReg(NRF24L01_1D_FEATURE);
     NRF24L01_Activate(0x73);
     NRF24L01_ReadReg(NRF24L01_1D_FEATURE);
@@ -226,13 +222,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .period = 1316,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
+    .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;
@@ -240,9 +230,8 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
+    desc = base_desc.WithPeriod(row->period);
     desc.packet_len = row->packet_size;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
     if (format == BLUE_A) {
         desc.bind_packets = 0;
         desc.bind_msec = 0xFFFFFFFF;

@@ -7,6 +7,7 @@
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -34,16 +35,12 @@ const IdentitySet* identity;
 uint8_t packet_count;
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(bind_address, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = bind_address, .regs = regs});
 }
 
 void build(uint8_t* p, bool bind) {
@@ -79,14 +76,8 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::SilentCall,
+    .shape = NRF24_XN297_TOY,
     .bind_channel = BIND_CHANNEL,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

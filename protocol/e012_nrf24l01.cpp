@@ -11,6 +11,7 @@
 #include "protocol/bitpack.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -43,22 +44,19 @@ void initialize_txid() {
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    HS6200_SetTXAddr(format->bind_address, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_03_SETUP_AW, 0x03},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({
+        .tx_addr = format->bind_address,
+        .set_addr = [](const uint8_t* addr) { HS6200_SetTXAddr(addr, 5); },
+        .regs = regs,
+    });
     if (!format->hops) NRF24L01_WriteReg(NRF24L01_05_RF_CH, format->channel);
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    NRF24TOY_SetFeature(0x01);
 }
 
 constexpr Nrf24ChannelBit e012_flags[] = {{10, 0x04}, {9, 0x10}, {6, 0x40}};
@@ -118,15 +116,9 @@ constexpr Nrf24ToyDesc common = {
     .chip_setup = chip_setup,
     .build = build_e012,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Hs6200,
-    .configure = 0x0E,
-    .clear_status = true,
+    .shape = NRF24_XN297_TOY.With(Nrf24Framing::Hs6200),
     .writes = 2,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::SilentCall,
     .bind_channel = e012.channel,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 constexpr Nrf24ToyDesc e012_desc = common;

@@ -88,14 +88,9 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
+    .shape = NRF24_XN297_TOY.With(Nrf24BindEnd::AfterLast),
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
-    .waits_for_chip = false,
     .tune_first = true,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

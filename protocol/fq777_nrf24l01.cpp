@@ -9,6 +9,7 @@
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 
@@ -59,21 +60,19 @@ bool ssv_pack_dpl(const uint8_t addr[5], uint8_t pid, std::span<const uint8_t> p
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, bind_addr, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x00);
-    NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_250K);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x00},
+        {NRF24L01_03_SETUP_AW, 0x03},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({
+        .tx_addr = bind_addr,
+        .set_addr = [](const uint8_t* addr) { NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, addr, 5); },
+        .regs = regs,
+        .bitrate = NRF24L01_BR_250K,
+        .feature = 0x01,
+    });
 }
 
 // The trim byte the receivers expect, in a cycle of 144 data packets.
@@ -123,12 +122,14 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .configure = 0x02,  // powered up, the chip's own CRC off
-    .clear_status = true,
+    .shape = {
+        .configure = 0x02,  // powered up, the chip's own CRC off
+        .clear_status = true,
+        .start = Nrf24Start::Direct,
+        .waits_for_chip = false,
+        .power_rule = Nrf24PowerRule::EachPacket,
+    },
     .writes = 3,
-    .start = Nrf24Start::Direct,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

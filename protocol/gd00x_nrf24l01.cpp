@@ -4,6 +4,7 @@
 #include "protocol/proto_desc.h"
 
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -28,17 +29,12 @@ void initialize_txid() {
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(address, 5);
-    NRF24L01_WriteReg(NRF24L01_05_RF_CH, BIND_CHANNEL);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_SetBitrate(NRF24L01_BR_250K);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = address, .channel = BIND_CHANNEL, .regs = regs, .bitrate = NRF24L01_BR_250K});
 }
 
 void put16(uint8_t* p, int32_t v) {
@@ -65,14 +61,8 @@ constexpr Nrf24ToyDesc desc = {
     .period = 100,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::DataCall,
+    .shape = NRF24_XN297_TOY.With(Nrf24BindEnd::DataCall),
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
 };
 

@@ -6,6 +6,7 @@
 
 #include "protocol/gw008_answer.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -32,24 +33,15 @@ void initialize_txid() {
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(address, 5);
-    XN297_SetRXAddr(address, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_11_RX_PW_P0, PACKET_SIZE + 2);
-    NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_11_RX_PW_P0, PACKET_SIZE + 2},
+        {NRF24L01_03_SETUP_AW, 0x03},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = address, .rx_addr = address, .regs = regs, .feature = 0x01});
 }
 
 void build(uint8_t* p, bool bind) {
@@ -120,14 +112,9 @@ constexpr Nrf24ToyDesc desc = {
     .period = 2400,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297Enhanced,
-    .configure = 0x0E,
-    .clear_status = true,
+    .shape = NRF24_XN297_TOY.With(Nrf24Framing::Xn297Enhanced).With(Nrf24BindEnd::AfterLast),
     .enhanced_crc_xor = 0x3C7D,
-    .start = Nrf24Start::Direct,
     .bind_channel = BIND_CHANNEL,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .callback = gw008_callback,
 };

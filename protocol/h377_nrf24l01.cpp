@@ -84,13 +84,8 @@ constexpr Nrf24SlotDesc slots = {
 void initialize(bool bind) {
     const IdentitySet& set = identity_sets[select_ch_id()];
     NRF24SLOT_Reset(slots);
-    Nrf24SlotState& st = NRF24SLOT_State();
-    std::memcpy(st.addr, set.addr, sizeof st.addr);
-    st.hop_count = NUM_HOPS;
-    for (int i = 0; i < NUM_HOPS; i++) st.hops[i] = static_cast<uint8_t>(set.first_channel + HOP_STEP * i);
-    std::memcpy(st.bind_payload, set.addr, 5);
-    st.bind_payload[5] = st.hops[0];
-    std::memcpy(&st.bind_payload[6], set.bind_bytes, 4);
+    NRF24SLOT_SetIdentity(set.addr, set.first_channel, HOP_STEP, NUM_HOPS);
+    std::memcpy(&NRF24SLOT_State().bind_payload[6], set.bind_bytes, 4);
     NRF24SLOT_ChipSetup(NRF24L01_BR_1M, true);
     NRF24SLOT_Begin(bind || binds_by_itself() ? BIND_PACKETS : 0, BIND_MSEC, 1000);
 }
@@ -99,9 +94,6 @@ void initialize(bool bind) {
 constexpr ProtoDesc H377_Desc = {
     .max_channels = MAX_CHANNELS,
     .default_channels = MAX_CHANNELS,
-    .autobind = ProtoRule::Never,
-    .init_binds = ProtoRule::Never,
-    .telemetry = ProtoRule::Never,
     .id = ProtoIdKind::Fixed,
     .chip = ProtoChip::Nrf24l01,
     .start = initialize,

@@ -7,6 +7,7 @@
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -95,21 +96,13 @@ void initialize_txid() {
 }
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    XN297_SetTXAddr(format == H20H ? h20h_rx_tx_addr : rx_tx_addr, 5);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_03_SETUP_AW, 0x03},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = format == H20H ? h20h_rx_tx_addr : rx_tx_addr, .regs = regs, .feature = 0x01});
 }
 
 uint8_t stick_commands(uint8_t t, uint8_t r, uint8_t e, uint8_t a) {
@@ -184,13 +177,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .period = 1800,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
+    .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;
@@ -198,8 +185,7 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
+    desc = base_desc.WithPeriod(row->period);
     rf_chan = 0;
     initialize_txid();
     NRF24TOY_Start(desc, true);

@@ -10,6 +10,7 @@
 #include "protocol/channel_scale.h"
 #include "protocol/crc_reflected.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -103,15 +104,11 @@ void initialize_txid() {
 }
 
 void ht_init() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    set_tx_addr(bind_addr);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_07_STATUS, 0x70},
+        {NRF24L01_01_EN_AA, 0x00},
+    };
+    NRF24TOY_ChipSetup({.tx_addr = bind_addr, .set_addr = set_tx_addr, .regs = regs});
     NRF24L01_Activate(0x73);
     if (row->xn297) {
         NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
@@ -180,21 +177,15 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = ht_init,
     .build = build,
     .bind_done = ht_init2,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
+    .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
     .bind_packet_len = BIND_LEN,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
 constexpr Nrf24ToyDesc plain_desc = [] {
     Nrf24ToyDesc d = base_desc;
-    d.framing = Nrf24Framing::Plain;
-    d.configure = -1;
+    d.shape.framing = Nrf24Framing::Plain;
+    d.shape.configure = -1;
     d.prepare = prepare_plain;
     return d;
 }();

@@ -205,12 +205,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .clear_status = true,
-    .start = Nrf24Start::Silent,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachDataPacket,
+    .shape = NRF24_XN297_TOY.Unconfigured().With(Nrf24Start::Silent).With(Nrf24PowerRule::EachDataPacket),
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;
@@ -218,8 +213,7 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
-    desc.period = desc.step_delay = desc.retry_delay = row->period;
+    desc = base_desc.WithPeriod(row->period);
     desc.bind_msec = row->period * uint32_t{BIND_PACKETS} / 1000;
     ls_counter = packet_count = yz_seq_num = 0;
     initialize_txid();

@@ -22,7 +22,7 @@ void second_step() {
 // A packet handed over earlier has not left yet. The chip reports sent or
 // given up in STATUS bits 5 and 4; either one ends the wait, so a chip that
 // answers both (the echoing bus does) never holds the protocol.
-bool waiting_for_chip() { return st.desc->waits_for_chip && st.packet_sent && !NRF24L01_PacketSent(); }
+bool waiting_for_chip() { return st.desc->shape.waits_for_chip && st.packet_sent && !NRF24L01_PacketSent(); }
 
 // The bind phase is over: the protocol's own switch-over, then data.
 void end_binding() {
@@ -53,7 +53,7 @@ void NRF24TOY_Start(const Nrf24ToyDesc& desc, bool bind) {
     st.desc = &desc;
     st.tx_power = static_cast<uint8_t>(Model.tx_power);
     if (desc.chip_setup) desc.chip_setup();
-    if (desc.start == Nrf24Start::Direct)
+    if (desc.shape.start == Nrf24Start::Direct)
         st.phase = bind ? NRF24_BIND : NRF24_DATA;
     else
         st.phase = bind ? NRF24_START_BIND : NRF24_START_DATA;
@@ -84,9 +84,9 @@ void configure(const Nrf24ToyDesc& d) {
         d.prepare();
         return;
     }
-    if (d.configure < 0) return;
-    const uint8_t flags = static_cast<uint8_t>(d.configure);
-    switch (d.framing) {
+    if (d.shape.configure < 0) return;
+    const uint8_t flags = static_cast<uint8_t>(d.shape.configure);
+    switch (d.shape.framing) {
         case Nrf24Framing::Xn297:
         case Nrf24Framing::Xn297Enhanced: XN297_Configure(flags); break;
         case Nrf24Framing::Hs6200: HS6200_Configure(flags); break;
@@ -95,11 +95,11 @@ void configure(const Nrf24ToyDesc& d) {
 }
 
 void write_once(const Nrf24ToyDesc& d, const uint8_t* packet, uint8_t len) {
-    if (d.write && (d.framing == Nrf24Framing::Custom || d.framing == Nrf24Framing::Plain)) {
+    if (d.write && (d.shape.framing == Nrf24Framing::Custom || d.shape.framing == Nrf24Framing::Plain)) {
         d.write(packet, len);
         return;
     }
-    switch (d.framing) {
+    switch (d.shape.framing) {
         case Nrf24Framing::Xn297: XN297_WritePayload(packet, len); break;
         case Nrf24Framing::Xn297Enhanced:
             XN297_WriteEnhancedPayload(packet, len, d.enhanced_noack, d.enhanced_crc_xor);
@@ -139,7 +139,7 @@ void NRF24TOY_SendPacket(bool bind) {
     if (d.tune_first) tune(d, bind);
     configure(d);
     if (!d.tune_first) tune(d, bind);
-    if (d.clear_status) NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
+    if (d.shape.clear_status) NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
     NRF24L01_FlushTx();
     const uint8_t writes = d.writes ? d.writes : 1;
     for (uint8_t i = 0; i < writes; i++) write_once(d, st.packet, len);
@@ -147,8 +147,8 @@ void NRF24TOY_SendPacket(bool bind) {
     st.packet_counter++;
     st.packet_sent = true;
     bool power_due = st.hop_step == 0;
-    if (d.power_rule == Nrf24PowerRule::EachPacket) power_due = true;
-    if (d.power_rule == Nrf24PowerRule::EachDataPacket) power_due = !bind;
+    if (d.shape.power_rule == Nrf24PowerRule::EachPacket) power_due = true;
+    if (d.shape.power_rule == Nrf24PowerRule::EachDataPacket) power_due = !bind;
     if (power_due && st.tx_power != static_cast<uint8_t>(Model.tx_power)) {
         st.tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(st.tx_power);
@@ -160,22 +160,22 @@ uint16_t NRF24TOY_Callback() {
     switch (st.phase) {
         case NRF24_START_BIND:
         case NRF24_START_DATA:
-            if (d.start == Nrf24Start::ChipStep) second_step();
+            if (d.shape.start == Nrf24Start::ChipStep) second_step();
             st.phase = st.phase == NRF24_START_BIND ? NRF24_BIND : NRF24_DATA;
             return d.step_delay;
         case NRF24_BIND:
-            if (st.counter == 0 && d.bind_end != Nrf24BindEnd::AfterLast) {
+            if (st.counter == 0 && d.shape.bind_end != Nrf24BindEnd::AfterLast) {
                 // The switch-over call. It still answers a delay: 0 would
                 // mean "again on the next tick", not "stop".
                 end_binding();
-                if (d.bind_end == Nrf24BindEnd::SilentCall) return d.period;
+                if (d.shape.bind_end == Nrf24BindEnd::SilentCall) return d.period;
                 NRF24TOY_SendPacket(false);
                 return d.period;
             }
             if (waiting_for_chip()) return d.retry_delay;
             NRF24TOY_SendPacket(true);
             if (st.counter) st.counter--;
-            if (st.counter == 0 && d.bind_end == Nrf24BindEnd::AfterLast) end_binding();
+            if (st.counter == 0 && d.shape.bind_end == Nrf24BindEnd::AfterLast) end_binding();
             return d.period;
         default:
             st.phase = NRF24_DATA;

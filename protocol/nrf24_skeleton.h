@@ -62,6 +62,67 @@ enum class Nrf24BindEnd : uint8_t { AfterLast, SilentCall, DataCall };
 // When a changed Model.tx_power is applied: when a hop round ends, after
 // every packet, or after every data packet.
 enum class Nrf24PowerRule : uint8_t { HopRound, EachPacket, EachDataPacket };
+
+// How a protocol runs on the skeleton: its air format and what the send path
+// does around the write, and how the start and bind phases hand over. The
+// defaults are the V202 shape; NRF24_XN297_TOY is the one most toys share.
+struct Nrf24ToyShape {
+    // The send path, in this order: configure the framing (when configure >=
+    // 0: XN297_Configure / HS6200_Configure / CONFIG for plain), tune the
+    // channel and step the hop, clear STATUS (when clear_status), flush the
+    // transmit FIFO, write the packet `writes` times (0 counts as 1), and
+    // re-apply the power as power_rule says when Model.tx_power changed.
+    Nrf24Framing framing = Nrf24Framing::Plain;
+    int16_t configure = -1;
+    bool clear_status = false;
+    Nrf24Start start = Nrf24Start::ChipStep;
+    Nrf24BindEnd bind_end = Nrf24BindEnd::AfterLast;
+    bool waits_for_chip = true;  // the STATUS wait before each packet
+    Nrf24PowerRule power_rule = Nrf24PowerRule::HopRound;
+
+    // The same shape but for one part.
+    constexpr Nrf24ToyShape With(Nrf24Framing f) const {
+        Nrf24ToyShape s = *this;
+        s.framing = f;
+        return s;
+    }
+    constexpr Nrf24ToyShape With(Nrf24Start v) const {
+        Nrf24ToyShape s = *this;
+        s.start = v;
+        return s;
+    }
+    constexpr Nrf24ToyShape With(Nrf24BindEnd v) const {
+        Nrf24ToyShape s = *this;
+        s.bind_end = v;
+        return s;
+    }
+    constexpr Nrf24ToyShape With(Nrf24PowerRule v) const {
+        Nrf24ToyShape s = *this;
+        s.power_rule = v;
+        return s;
+    }
+    // The framing is not configured before each packet.
+    constexpr Nrf24ToyShape Unconfigured() const {
+        Nrf24ToyShape s = *this;
+        s.configure = -1;
+        return s;
+    }
+};
+
+// The XN297 toys: the XN297 configured 0x0E (CRC on, powered up, transmit)
+// before every packet, STATUS cleared, no wait for the chip, the power
+// re-applied after every packet; binding starts in the first call and hands
+// over to data in a call that sends nothing.
+constexpr Nrf24ToyShape NRF24_XN297_TOY = {
+    .framing = Nrf24Framing::Xn297,
+    .configure = 0x0E,
+    .clear_status = true,
+    .start = Nrf24Start::Direct,
+    .bind_end = Nrf24BindEnd::SilentCall,
+    .waits_for_chip = false,
+    .power_rule = Nrf24PowerRule::EachPacket,
+};
+
 constexpr int16_t NRF24_BIND_HOPS = -1;
 constexpr int16_t NRF24_BIND_KEEPS_CHANNEL = -2;
 
@@ -87,29 +148,17 @@ struct Nrf24ToyDesc {
     // descriptions, whenever it is set).
     void (*write)(const uint8_t* packet, uint8_t len) = nullptr;
 
-    // The send path, in this order: configure the framing (when configure >=
-    // 0: XN297_Configure / HS6200_Configure / CONFIG for plain), tune the
-    // channel and step the hop, clear STATUS (when clear_status), flush the
-    // transmit FIFO, write the packet `writes` times (0 counts as 1), and
-    // re-apply the power when a hop round ends and Model.tx_power changed.
-    Nrf24Framing framing = Nrf24Framing::Plain;
-    int16_t configure = -1;
-    bool clear_status = false;
+    Nrf24ToyShape shape = {};
     uint8_t writes = 1;
     // XN297 enhanced mode: the no-ack bit and the caller's CRC constant.
     uint8_t enhanced_noack = 0;
     uint16_t enhanced_crc_xor = 0;
 
-    // The shapes of the other toy protocols; the defaults are the shape above.
-    Nrf24Start start = Nrf24Start::ChipStep;
-    Nrf24BindEnd bind_end = Nrf24BindEnd::AfterLast;
     // Bind packets: hop like data packets, stay where the channel is, or
     // go out on this channel (the hop list then steps on data packets only).
     int16_t bind_channel = NRF24_BIND_HOPS;
     uint8_t bind_packet_len = 0;     // 0: packet_len
-    bool waits_for_chip = true;      // the STATUS wait before each packet
     bool tune_first = false;         // tune the channel before configuring
-    Nrf24PowerRule power_rule = Nrf24PowerRule::HopRound;
     uint8_t max_channels = 0;        // channels NRF24TOY_Channel carries
     // The channel of the next packet, the protocol stepping its own hops
     // (replaces the hop list and bind_channel when set).
@@ -122,6 +171,14 @@ struct Nrf24ToyDesc {
     // A phase machine of the protocol's own on the skeleton's state and send
     // path (null: NRF24TOY_Callback).
     uint16_t (*callback)() = nullptr;
+
+    // The same description with one delay after the chip's second step,
+    // while the chip still holds a packet, and between packets.
+    constexpr Nrf24ToyDesc WithPeriod(uint16_t p) const {
+        Nrf24ToyDesc d = *this;
+        d.step_delay = d.retry_delay = d.period = p;
+        return d;
+    }
 };
 
 // What the protocols read and adjust.

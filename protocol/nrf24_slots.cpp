@@ -23,6 +23,14 @@ void NRF24SLOT_Reset(const Nrf24SlotDesc& desc) {
     st.desc = &desc;
 }
 
+void NRF24SLOT_SetIdentity(const uint8_t* addr, uint8_t first, uint8_t step, uint8_t count) {
+    std::memcpy(st.addr, addr, NRF24SLOT_ADDR_LEN);
+    st.hop_count = count < NRF24SLOT_MAX_HOPS ? count : NRF24SLOT_MAX_HOPS;
+    for (int k = 0; k < st.hop_count; k++) st.hops[k] = static_cast<uint8_t>(first + step * k);
+    std::memcpy(st.bind_payload, addr, NRF24SLOT_ADDR_LEN);
+    st.bind_payload[NRF24SLOT_ADDR_LEN] = first;
+}
+
 void NRF24SLOT_ChipSetup(uint8_t bitrate, bool mode_tx) {
     NRF24L01_Initialize();
     NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);

@@ -51,6 +51,11 @@ Nrf24SlotState& NRF24SLOT_State();
 // Stops the timer and clears the state for `desc`; the protocol then fills
 // the address, hops and bind packet.
 void NRF24SLOT_Reset(const Nrf24SlotDesc& desc);
+// The identity these receivers learn when binding: the address, the hop list
+// first, first + step, ... (`count` channels), and the bind packet's head,
+// that address and the first channel. The rest of the bind packet is the
+// protocol's.
+void NRF24SLOT_SetIdentity(const uint8_t* addr, uint8_t first, uint8_t step, uint8_t count);
 // The chip set-up of these receivers: the address on TX and RX pipe 0, the
 // packet width, the bind channel, transmitting (when `mode_tx`), 5-byte
 // addresses, the bit rate and the model's power.

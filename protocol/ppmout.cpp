@@ -51,7 +51,8 @@ uint16_t ppmout_cb() {
     return 3000;
 }
 
-void initialize() {
+// Binding means nothing to a wired output.
+void initialize(bool) {
     CLOCK_StopTimer();
     if (PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF) return;  // the port is busy as trainer input
     PWM_Initialize();
@@ -65,22 +66,13 @@ void initialize() {
 
 const volatile uint16_t* PPMOUT_Pulses() { return pulses; }
 
-namespace {
-void start(bool) { initialize(); }
-}  // namespace
-
 constexpr ProtoDesc PPMOUT_Desc = {
     .max_channels = NUM_OUT_CHANNELS,
     .default_channels = 6,
     .options = ppm_opts,
     .autobind = ProtoRule::Always,
-    .init_binds = ProtoRule::Never,
-    .telemetry = ProtoRule::Never,
-    .telemetry_kind = 0,
-    .id = ProtoIdKind::None,
-    .chip = ProtoChip::None,
     .deinit = ProtoDeinit::StopOnlyZero,
-    .start = start,
+    .start = initialize,
     .num_channels = max_channels,
     .repair_options = fix_options,
     .halt = PWM_Stop,

@@ -10,6 +10,7 @@
 #include "protocol/bitpack.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
@@ -201,10 +202,7 @@ void q303_init() {
     NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x03);
     NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
     NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    NRF24TOY_SetFeature(0x01);
 }
 
 void build(uint8_t* p, bool bind) {
@@ -242,13 +240,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = q303_init,
     .build = build,
     .bind_done = bind_done,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
-    .bind_end = Nrf24BindEnd::SilentCall,
-    .waits_for_chip = false,
-    .power_rule = Nrf24PowerRule::EachPacket,
+    .shape = NRF24_XN297_TOY,
     .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
@@ -257,9 +249,8 @@ Nrf24ToyDesc desc = base_desc;
 void initialize(bool) {
     format = static_cast<uint8_t>(PROTO_ListOption(0, FORMAT_COUNT));
     row = &formats[format];
-    desc = base_desc;
+    desc = base_desc.WithPeriod(row->packet_period);
     desc.packet_len = row->packet_size;
-    desc.period = desc.step_delay = desc.retry_delay = row->packet_period;
     desc.bind_msec = BIND_PACKETS * uint32_t{row->packet_period} / 1000u;
     current_chan = 0;
     button_state = button_cmd = video_channel = 0;

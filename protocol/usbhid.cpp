@@ -37,7 +37,8 @@ uint16_t usbhid_cb() {
     return 50000;
 }
 
-void initialize() {
+// Binding means nothing to a wired output.
+void initialize(bool) {
     CLOCK_StopTimer();
     num_channels = static_cast<uint8_t>(PROTO_NumChannels(MAX_CHANNELS));
     for (auto& b : packet) b = 0;
@@ -50,22 +51,12 @@ void initialize() {
 
 const int8_t* USBHID_Report() { return packet; }
 
-namespace {
-void start(bool) { initialize(); }
-}  // namespace
-
 constexpr ProtoDesc USBHID_Desc = {
     .max_channels = MAX_CHANNELS,
     .default_channels = 6,
-    .options = nullptr,
     .autobind = ProtoRule::Always,
-    .init_binds = ProtoRule::Never,
-    .telemetry = ProtoRule::Never,
-    .telemetry_kind = 0,
-    .id = ProtoIdKind::None,
-    .chip = ProtoChip::None,
     .deinit = ProtoDeinit::StopOnlyZero,
-    .start = start,
+    .start = initialize,
     .halt = HID_Disable,
 };
 

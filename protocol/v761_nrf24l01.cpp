@@ -8,6 +8,7 @@
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
+#include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
@@ -36,20 +37,13 @@ uint8_t phase;
 uint8_t packet_count;
 
 void chip_setup() {
-    NRF24L01_Initialize();
-    NRF24L01_SetTxRxMode(MODE_TX);
-    NRF24L01_FlushTx();
-    NRF24L01_FlushRx();
-    NRF24L01_WriteReg(NRF24L01_01_EN_AA, 0x00);
-    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
-    NRF24L01_WriteReg(NRF24L01_03_SETUP_AW, 0x02);
-    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, 0x00);
-    NRF24L01_SetBitrate(NRF24L01_BR_1M);
-    NRF24L01_SetPower(static_cast<uint8_t>(Model.tx_power));
-    NRF24L01_Activate(0x73);
-    NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
-    NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x01);
-    NRF24L01_Activate(0x73);
+    static constexpr Nrf24RegWrite regs[] = {
+        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},
+        {NRF24L01_03_SETUP_AW, 0x02},
+        {NRF24L01_04_SETUP_RETR, 0x00},
+    };
+    NRF24TOY_ChipSetup({.regs = regs, .feature = 0x01});
 }
 
 uint8_t inv_sum(const uint8_t* p, size_t n) { return PROTO_InvSum8(std::span<const uint8_t>(p, n)); }
@@ -125,14 +119,9 @@ constexpr Nrf24ToyDesc desc = {
     .period = 7060,
     .chip_setup = chip_setup,
     .build = build,
-    .framing = Nrf24Framing::Xn297,
-    .configure = 0x0E,
-    .clear_status = true,
-    .start = Nrf24Start::Direct,
+    .shape = NRF24_XN297_TOY.With(Nrf24BindEnd::AfterLast),
     .bind_channel = NRF24_BIND_KEEPS_CHANNEL,
-    .waits_for_chip = false,
     .tune_first = true,
-    .power_rule = Nrf24PowerRule::EachPacket,
     .max_channels = MAX_CHANNELS,
     .callback = v761_callback,
 };

@@ -343,39 +343,27 @@ void short_rebind() {
     bind_counter = 1;
     PROTOCOL_SetBindState(BIND_MSEC);
 }
+
+// The three share one handler: the Cyrf6936, DEINIT and CHECK_MODULE
+// answering 0 without touching the chip.
+constexpr ProtoDesc wk_desc(uint8_t channels, uint8_t default_channels, ProtoRule autobind,
+                            ProtoOptionTable options = nullptr) {
+    return ProtoDesc{
+        .max_channels = channels,
+        .default_channels = default_channels,
+        .options = options,
+        .autobind = autobind,
+        .chip = ProtoChip::Cyrf6936,
+        .deinit = ProtoDeinit::NothingZero,
+        .check_answers_zero = true,
+        .start = initialize,
+    };
+}
 }  // namespace
 
-constexpr ProtoDesc WK2801_Desc = {
-    .max_channels = 8,
-    .default_channels = 8,
-    .autobind = ProtoRule::NoFixedId,
-    .init_binds = ProtoRule::Never,
-    .chip = ProtoChip::Cyrf6936,
-    .deinit = ProtoDeinit::NothingZero,
-    .check_answers_zero = true,
-    .start = initialize,
-};
-constexpr ProtoDesc WK2601_Desc = {
-    .max_channels = 7,
-    .default_channels = 6,
-    .options = wk2601_opts,
-    .autobind = ProtoRule::Always,
-    .init_binds = ProtoRule::Never,
-    .chip = ProtoChip::Cyrf6936,
-    .deinit = ProtoDeinit::NothingZero,
-    .check_answers_zero = true,
-    .start = initialize,
-};
-constexpr ProtoDesc WK2401_Desc = {
-    .max_channels = 4,
-    .default_channels = 4,
-    .autobind = ProtoRule::Always,
-    .init_binds = ProtoRule::Never,
-    .chip = ProtoChip::Cyrf6936,
-    .deinit = ProtoDeinit::NothingZero,
-    .check_answers_zero = true,
-    .start = initialize,
-};
+constexpr ProtoDesc WK2801_Desc = wk_desc(8, 8, ProtoRule::NoFixedId);
+constexpr ProtoDesc WK2601_Desc = wk_desc(7, 6, ProtoRule::Always, wk2601_opts);
+constexpr ProtoDesc WK2401_Desc = wk_desc(4, 4, ProtoRule::Always);
 
 intptr_t WK2x01_Cmds(ProtoCommand cmd) {
     const ProtoDesc* d = PROTOCOL_Row(Model.protocol).desc;

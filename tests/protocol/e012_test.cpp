@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/protocol/air_frames.h"
+#include "tests/protocol/command_answers.h"
 #include "tests/protocol/toy_fixture.h"
 #include "tests/protocol/txid_expect.h"
 
@@ -133,14 +134,14 @@ TEST_F(E012, FixedIdZeroAndSwitches) {
 
 TEST_F(E012, Commands) {
     Start();
-    EXPECT_EQ(E012_Cmds(CMD_AUTOBIND_ENABLED), 1);
-    EXPECT_EQ(E012_Cmds(CMD_DEFAULT_NUM_CHANNELS), 10);
-    EXPECT_EQ(E012_Cmds(CMD_CURRENT_ID), FIXED_ID);
-    EXPECT_EQ(E012_Cmds(CMD_GET_OPTIONS), 0);
-    EXPECT_EQ(E012_Cmds(CMD_TELEMETRY_STATE), -1);
-    EXPECT_EQ(E012_Cmds(CMD_DEINIT), 1);
-    EXPECT_FALSE(h.TimerRunning());
-    EXPECT_EQ(E012_Cmds(CMD_CHECK_MODULE), 1);
+    ExpectAnswers(E012_Cmds, {
+                                 {CMD_AUTOBIND_ENABLED, 1},
+                                 {CMD_DEFAULT_NUM_CHANNELS, 10},
+                                 {CMD_CURRENT_ID, FIXED_ID},
+                                 {CMD_GET_OPTIONS, 0},
+                                 {CMD_TELEMETRY_STATE, -1},
+                             });
+    ExpectStopsAndChecksTheModule(h, E012_Cmds);
 }
 
 class E015 : public HsToy {

@@ -6,6 +6,7 @@
 // 44 D5 00 E7 67.
 #include <gtest/gtest.h>
 
+#include "tests/protocol/command_answers.h"
 #include "tests/protocol/toy_fixture.h"
 #include "tests/protocol/txid_expect.h"
 
@@ -196,13 +197,10 @@ TEST_F(Fq777, SticksAndSwitches) {
 
 TEST_F(Fq777, Commands) {
     Start();
-    EXPECT_EQ(FQ777_Cmds(CMD_AUTOBIND_ENABLED), 1);
-    EXPECT_EQ(FQ777_Cmds(CMD_DEFAULT_NUM_CHANNELS), 10);
-    EXPECT_EQ(FQ777_Cmds(CMD_CURRENT_ID), FIXED_ID);
+    ExpectAnswers(FQ777_Cmds,
+                  {{CMD_AUTOBIND_ENABLED, 1}, {CMD_DEFAULT_NUM_CHANNELS, 10}, {CMD_CURRENT_ID, FIXED_ID}});
     EXPECT_NE(FQ777_Cmds(CMD_GET_OPTIONS), 0);
-    EXPECT_EQ(FQ777_Cmds(CMD_TELEMETRY_STATE), -1);
-    EXPECT_EQ(FQ777_Cmds(CMD_DEINIT), 1);
-    EXPECT_FALSE(h.TimerRunning());
-    EXPECT_EQ(FQ777_Cmds(CMD_CHECK_MODULE), 1);
+    ExpectAnswers(FQ777_Cmds, {{CMD_TELEMETRY_STATE, -1}});
+    ExpectStopsAndChecksTheModule(h, FQ777_Cmds);
 }
 }  // namespace

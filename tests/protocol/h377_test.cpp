@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/start_model.h"
 #include "tests/protocol/timer_calls.h"
 
 namespace {
@@ -43,11 +44,7 @@ class H377 : public ::testing::Test {
 protected:
     ProtocolHarness h;
     void Start(int32_t fixed_id, bool bind = false, int num_channels = 6) {
-        h.Reset(0, num_channels);
-        Model.protocol = PROTOCOL_H377;
-        Model.fixed_id = fixed_id;
-        for (auto& c : Channels) c = 0;
-        H377_Cmds(bind ? CMD_BIND : CMD_INIT);
+        StartModel(h, H377_Cmds, PROTOCOL_H377, fixed_id, num_channels, bind ? CMD_BIND : CMD_INIT);
         h.Take();
     }
     // `frames` frames of nine calls, each asking for 100.

@@ -9,6 +9,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/start_model.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -45,12 +46,7 @@ protected:
     int format = H8_3D;
     void Start(int f = H8_3D, int32_t fixed_id = FIXED_ID, int channels = 11) {
         format = f;
-        h.Reset(0, channels);
-        Model.protocol = PROTOCOL_H8_3D;
-        Model.fixed_id = fixed_id;
-        Model.protocol_opts[0] = static_cast<int16_t>(f);
-        for (auto& c : Channels) c = 0;
-        H8_3D_Cmds(CMD_INIT);
+        StartModel(h, H8_3D_Cmds, PROTOCOL_H8_3D, fixed_id, channels, CMD_INIT, f);
     }
     Xn297Frame Frame(const Bytes& raw) {
         const Xn297Frame f = DecodeXn297(raw, 5, 20, true, true);

@@ -8,6 +8,7 @@
 
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
+#include "tests/protocol/command_answers.h"
 #include "tests/protocol/toy_fixture.h"
 #include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_frames.h"
@@ -91,22 +92,15 @@ TEST_F(HonTai, CrcHelperMatchesTheCheckValue) {
 
 TEST_F(HonTai, CommandAnswers) {
     StartFormat(HONTAI);
-    EXPECT_EQ(HonTai_Cmds(CMD_NUM_CHANNELS), 11);
-    EXPECT_EQ(HonTai_Cmds(CMD_DEFAULT_NUM_CHANNELS), 11);
-    EXPECT_EQ(HonTai_Cmds(CMD_AUTOBIND_ENABLED), 1);
-    EXPECT_EQ(HonTai_Cmds(CMD_CURRENT_ID), FIXED);
-    EXPECT_EQ(HonTai_Cmds(CMD_TELEMETRY_STATE), -1);
-    auto o = PROTO_OptionsFrom(HonTai_Cmds(CMD_GET_OPTIONS));
-    ASSERT_NE(o, nullptr);
-    EXPECT_STREQ(o[0], "Format");
-    EXPECT_STREQ(o[1], "Hontai");
-    EXPECT_STREQ(o[2], "JJRCX1");
-    EXPECT_STREQ(o[3], "FQ777-951");
-    EXPECT_EQ(o[4], nullptr);
-    EXPECT_EQ(o[5], nullptr);
-    EXPECT_EQ(HonTai_Cmds(CMD_DEINIT), 1);
-    EXPECT_FALSE(h.TimerRunning());
-    EXPECT_EQ(HonTai_Cmds(CMD_CHECK_MODULE), 1);
+    ExpectAnswers(HonTai_Cmds, {
+                                   {CMD_NUM_CHANNELS, 11},
+                                   {CMD_DEFAULT_NUM_CHANNELS, 11},
+                                   {CMD_AUTOBIND_ENABLED, 1},
+                                   {CMD_CURRENT_ID, FIXED},
+                                   {CMD_TELEMETRY_STATE, -1},
+                               });
+    ExpectOptionStrings(HonTai_Cmds, {"Format", "Hontai", "JJRCX1", "FQ777-951", nullptr, nullptr});
+    ExpectStopsAndChecksTheModule(h, HonTai_Cmds);
 }
 
 TEST_F(HonTai, ChipSetUpByFormat) {

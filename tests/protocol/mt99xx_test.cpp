@@ -11,6 +11,7 @@
 #include "protocol/protocol.h"
 #include "protocol/txid.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/start_model.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -56,12 +57,7 @@ protected:
 
     void Start(int f = MT9916, int32_t fixed_id = FIXED_ID, int channels = 9) {
         format = f;
-        h.Reset(0, channels);
-        Model.protocol = PROTOCOL_MT99XX;
-        Model.fixed_id = fixed_id;
-        Model.protocol_opts[0] = static_cast<int16_t>(f);
-        for (auto& c : Channels) c = 0;
-        MT99XX_Cmds(CMD_INIT);
+        StartModel(h, MT99XX_Cmds, PROTOCOL_MT99XX, fixed_id, channels, CMD_INIT, f);
     }
     Xn297Frame Frame(const Bytes& raw) {
         const Xn297Frame f = DecodeXn297(raw, 5, 9, format != YZ, true);

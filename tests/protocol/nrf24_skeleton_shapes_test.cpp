@@ -46,11 +46,13 @@ Nrf24ToyDesc shape_desc() {
         .data_tick = nullptr,
         .bind_done = shape_bind_done,
         .write = nullptr,
-        .framing = Nrf24Framing::Plain,
-        .configure = 0x0E,
-        .clear_status = true,
-        .start = Nrf24Start::Direct,
-        .waits_for_chip = false,
+        .shape = {
+            .framing = Nrf24Framing::Plain,
+            .configure = 0x0E,
+            .clear_status = true,
+            .start = Nrf24Start::Direct,
+            .waits_for_chip = false,
+        },
         .max_channels = 6,
     };
 }
@@ -97,8 +99,8 @@ TEST_F(SkeletonShapes, BindEndsAsDescribed) {
     };
     for (const auto& c : cases) {
         SetUp();
-        desc.start = c.start;
-        desc.bind_end = c.end;
+        desc.shape.start = c.start;
+        desc.shape.bind_end = c.end;
         Start(true);
         EXPECT_GT(PROTOCOL_Binding(), 0);
         for (size_t i = 0; i < c.calls.size(); i++) {
@@ -168,7 +170,7 @@ TEST_F(SkeletonShapes, SendOrderAndNoChipWait) {
 }
 
 TEST_F(SkeletonShapes, PowerOnEveryPacket) {
-    desc.power_rule = Nrf24PowerRule::EachPacket;
+    desc.shape.power_rule = Nrf24PowerRule::EachPacket;
     Start(false);
     Call();
     Model.tx_power = static_cast<TxPower>(3);

@@ -197,11 +197,11 @@ uint16_t fake_callback() { return static_cast<uint16_t>(NRF24TOY_Callback() + 1)
 // while any are left, a silent call that ends binding, no wait for the chip,
 // channels picked by the protocol, power applied after any packet.
 TEST_F(Skeleton, SilentStartAndSilentBindEnd) {
-    desc.start = Nrf24Start::Silent;
+    desc.shape.start = Nrf24Start::Silent;
     desc.step_delay = desc.period;
-    desc.bind_end = Nrf24BindEnd::SilentCall;
-    desc.waits_for_chip = false;
-    desc.power_rule = Nrf24PowerRule::EachPacket;
+    desc.shape.bind_end = Nrf24BindEnd::SilentCall;
+    desc.shape.waits_for_chip = false;
+    desc.shape.power_rule = Nrf24PowerRule::EachPacket;
     desc.tune = fake_tune;
     desc.prepare = fake_prepare;
     desc.after_write = fake_after_write;
@@ -236,9 +236,9 @@ TEST_F(Skeleton, SilentStartAndSilentBindEnd) {
 }
 
 TEST_F(Skeleton, StartStepNoneBindsOnTheFirstCallAndOwnCallbackRuns) {
-    desc.start = Nrf24Start::Direct;
+    desc.shape.start = Nrf24Start::Direct;
     desc.callback = fake_callback;
-    desc.power_rule = Nrf24PowerRule::EachDataPacket;
+    desc.shape.power_rule = Nrf24PowerRule::EachDataPacket;
     Start(true);
     Model.tx_power = static_cast<TxPower>(4);
     uint32_t delay = 0;
@@ -292,9 +292,9 @@ TEST(Nrf24Helpers, SwitchesAndFlags) {
 // The send path in order: framing configured, channel, STATUS cleared, FIFO
 // flushed, the packet written as many times as asked.
 TEST_F(Skeleton, SendPathOrderAndRepeatedWrites) {
-    desc.framing = Nrf24Framing::Plain;
-    desc.configure = 0x0E;
-    desc.clear_status = true;
+    desc.shape.framing = Nrf24Framing::Plain;
+    desc.shape.configure = 0x0E;
+    desc.shape.clear_status = true;
     desc.writes = 3;
     Start(false, {42});
     h.RunCallback();
@@ -312,7 +312,7 @@ TEST_F(Skeleton, SendPathOrderAndRepeatedWrites) {
 // Through the XN297 emulation the chip is handed the framed packet: address,
 // whitened payload and CRC, longer than the 3 payload bytes.
 TEST_F(Skeleton, Xn297FramingFramesThePacket) {
-    desc.framing = Nrf24Framing::Xn297;
+    desc.shape.framing = Nrf24Framing::Xn297;
     Start(false, {5});
     h.RunCallback();
     const auto p = SentPackets(h.RunCallback(), CHIP);

@@ -7,6 +7,7 @@
 #include "protocol/cyrf6936.h"
 #include "protocol/proto_desc.h"
 #include "protocol/protocol.h"
+#include "tests/protocol/command_answers.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/txid_expect.h"
 
@@ -87,23 +88,16 @@ protected:
 
 TEST_F(Wfly, CommandAnswers) {
     Start(false);
-    EXPECT_EQ(WFLY_Cmds(CMD_NUM_CHANNELS), 9);
-    EXPECT_EQ(WFLY_Cmds(CMD_DEFAULT_NUM_CHANNELS), 9);
-    EXPECT_EQ(WFLY_Cmds(CMD_AUTOBIND_ENABLED), 0);
-    EXPECT_EQ(WFLY_Cmds(CMD_CURRENT_ID), FIXED);
-    EXPECT_EQ(WFLY_Cmds(CMD_TELEMETRY_STATE), -1);
-    auto opts = PROTO_OptionsFrom(WFLY_Cmds(CMD_GET_OPTIONS));
-    ASSERT_NE(opts, nullptr);
-    EXPECT_STREQ(opts[0], "Freq-Fine");
-    EXPECT_STREQ(opts[1], "-300");
-    EXPECT_STREQ(opts[2], "300");
-    EXPECT_STREQ(opts[3], "655361");
-    EXPECT_EQ(opts[4], nullptr);
-    EXPECT_EQ(opts[5], nullptr);
+    ExpectAnswers(WFLY_Cmds, {
+                                 {CMD_NUM_CHANNELS, 9},
+                                 {CMD_DEFAULT_NUM_CHANNELS, 9},
+                                 {CMD_AUTOBIND_ENABLED, 0},
+                                 {CMD_CURRENT_ID, FIXED},
+                                 {CMD_TELEMETRY_STATE, -1},
+                             });
+    ExpectOptionStrings(WFLY_Cmds, {"Freq-Fine", "-300", "300", "655361", nullptr, nullptr});
     EXPECT_TRUE(h.TimerRunning());
-    EXPECT_EQ(WFLY_Cmds(CMD_DEINIT), 1);
-    EXPECT_FALSE(h.TimerRunning());
-    EXPECT_EQ(WFLY_Cmds(CMD_CHECK_MODULE), 1);
+    ExpectStopsAndChecksTheModule(h, WFLY_Cmds);
     EXPECT_EQ(PROTOCOL_Binding(), 0) << "CMD_INIT starts without binding";
 }
 
