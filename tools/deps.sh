@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config
       libfltk1.3-dev portaudio19-dev libpng-dev zlib1g-dev libsdl2-dev
       libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = "--test" ]; then
-  pkgs+=(xvfb xdotool x11-utils clang libclang-rt-14-dev)
+  pkgs+=(xvfb xdotool x11-utils clang libclang-rt-14-dev clang-format)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
