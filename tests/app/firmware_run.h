@@ -1,7 +1,7 @@
-// The whole firmware on the headless platform, driven by the buttons alone:
-// in this process (steps run from the firmware's idle wait, so a test can look
-// at the screen and the records between them) or as txemu-headless with a
-// script (what a user runs). Both start on a copy of the shipped file system.
+// The whole firmware on the headless platform in this process, driven by the
+// buttons alone: steps run from the firmware's idle wait, so a test can look
+// at the screen and the records between them. It starts on a copy of the
+// shipped file system, as txemu-headless does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,22 +25,9 @@
 #include "gui/gui.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
-#include "tests/support/headless_run.h"
-#include "tests/support/screen_text.h"
+#include "tests/pages/shipped_copy.h"
 
 namespace pagetest {
-namespace fs = std::filesystem;
-
-using txtest::ScreenHas;
-using txtest::ScreenLine;
-using txtest::Spaced;
-using txtest::ReadFile;
-
-// A temporary copy of filesystem/vevid12a-DOR, entered for the test.
-class FileSystemCopy : public txtest::FileSystemCopy {
-public:
-    FileSystemCopy() : txtest::FileSystemCopy(true) {}
-};
 
 // ---- in this process ----------------------------------------------------------
 class FirmwareTest : public ::testing::Test {
@@ -147,7 +134,16 @@ private:
     }
 };
 
-// ---- txemu-headless -------------------------------------------------------------
-using txtest::RunHeadless;
-using txtest::RunResult;
+// Repeated presses and values noted on the way, for the editing screens.
+class ScreenTest : public FirmwareTest {
+protected:
+    void Repeat(ButtonNumber b, int n) {
+        for (int i = 0; i < n; i++) Press(b);
+    }
+    // Keeps fn's answer in `ids` at this point of the run.
+    void Note(std::function<int()> fn) {
+        Do([this, fn] { ids.push_back(fn()); });
+    }
+};
+
 }  // namespace pagetest
