@@ -22,10 +22,8 @@
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
-#include "gui/gui.h"
-#include "model/telemetry.h"
-#include "protocol/protocol.h"
 #include "tests/pages/shipped_copy.h"
+#include "tests/support/clean_firmware.h"
 
 namespace pagetest {
 
@@ -45,14 +43,13 @@ protected:
         next = 0;
         budget = 0;
         exited = false;
-        // A power cycle: no handler of an earlier run stays in the chain.
-        BUTTON_Init();
-        GUI_Init();
+        // A power cycle, as txemu-headless starts: the clock at 0 and every
+        // subsystem reset, so no handler of an earlier run stays in the chain;
+        // then the defaults the start-up reads the files over.
+        HEADLESS_Reset(0);
+        txtest::ResetFirmware();
         CONFIG_InitModel();
         CONFIG_InitTx();
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        HEADLESS_Reset(0);
         HEADLESS_SetIdle(on_idle);
         HEADLESS_SetExit(on_exit);
     }
