@@ -7,7 +7,7 @@
 
 #include "emulator/common/telemetry_feed.h"
 #include "model/telemetry.h"
-#include "tests/pages/firmware_run.h"
+#include "tests/app/firmware_run.h"
 #include "tests/support/runner_models.h"
 
 namespace {

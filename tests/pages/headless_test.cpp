@@ -1,6 +1,11 @@
 // The screens through txemu-headless, as a user runs it: a script of button
 // presses, the screen text it prints, and the files written at power-off.
-#include "firmware_run.h"
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "tests/pages/shipped_copy.h"
 
 namespace pagetest {
 namespace {

@@ -1,11 +1,13 @@
 // The mixer screens through txemu-headless: a model built from an empty one
 // with the buttons alone, then its channels for given inputs and the model
 // file written at power-off.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
-#include "mixer_test_support.h"
 #include "model/curves.h"
 #include "model/mixer.h"
+#include "tests/pages/mixer_test_support.h"
 
 namespace pagetest {
 namespace {

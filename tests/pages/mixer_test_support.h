@@ -1,15 +1,16 @@
 // What the tests of the mixer and standard-mode screens share: scripts for
-// txemu-headless, reading back what they produced, and a fixture with
-// repeated presses for runs in this process.
+// txemu-headless, reading back what they produced, and the objects on screen.
 #pragma once
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/model_config.h"
 #include "core/records.h"
-#include "firmware_run.h"
 #include "gui/gui_internal.h"
+#include "tests/pages/shipped_copy.h"
 
 namespace pagetest {
 
@@ -69,16 +70,5 @@ T* FindObject(GuiType type) {
         if (o->type == type) return static_cast<T*>(o);
     return nullptr;
 }
-
-class ScreenTest : public FirmwareTest {
-protected:
-    void Repeat(ButtonNumber b, int n) {
-        for (int i = 0; i < n; i++) Press(b);
-    }
-    // Keeps fn's answer in `ids` at this point of the run.
-    void Note(std::function<int()> fn) {
-        Do([this, fn] { ids.push_back(fn()); });
-    }
-};
 
 }  // namespace pagetest

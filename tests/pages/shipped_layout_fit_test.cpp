@@ -6,24 +6,28 @@
 #include <string>
 #include <vector>
 
-#include "app/hooks.h"
 #include "config/model_config.h"
 #include "config/model_file.h"
+#include "config/model_layout.h"
 #include "config/tx_settings.h"
 #include "core/records.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "pages/main_layout.h"
+#include "pages/pages.h"
 #include "protocol/protocol.h"
 #include "tests/config/config_fixture.h"
 
 namespace {
 
+// The page names the quick pages are read by, from this floor's page table.
+constexpr LayoutPages kPageNames = {PAGE_GetNumPages, PAGE_GetName};
+
 class Shipped : public ShippedRoot {
 protected:
     void SetUp() override {
         ShippedRoot::SetUp();
-        APP_BindHooks();  // the page names the quick pages are read by
+        LAYOUT_SetPages(&kPageNames);
         CONFIG_InitTx();
         CONFIG_InitModel();
         TELEMETRY_Init();
@@ -34,6 +38,7 @@ protected:
     void TearDown() override {
         CONFIG_InitModel();
         CONFIG_InitTx();
+        LAYOUT_SetPages(nullptr);
         ShippedRoot::TearDown();
     }
 };

@@ -1,7 +1,7 @@
-// The whole firmware on the headless platform, driven by the buttons alone:
-// in this process (steps run from the firmware's idle wait, so a test can look
-// at the screen and the records between them) or as txemu-headless with a
-// script (what a user runs). Both start on a copy of the shipped file system.
+// The whole firmware on the headless platform in this process, driven by the
+// buttons alone: steps run from the firmware's idle wait, so a test can look
+// at the screen and the records between them. It starts on a copy of the
+// shipped file system, as txemu-headless does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,25 +22,10 @@
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
-#include "gui/gui.h"
-#include "model/telemetry.h"
-#include "protocol/protocol.h"
-#include "tests/support/headless_run.h"
-#include "tests/support/screen_text.h"
+#include "tests/pages/shipped_copy.h"
+#include "tests/support/clean_firmware.h"
 
 namespace pagetest {
-namespace fs = std::filesystem;
-
-using txtest::ScreenHas;
-using txtest::ScreenLine;
-using txtest::Spaced;
-using txtest::ReadFile;
-
-// A temporary copy of filesystem/vevid12a-DOR, entered for the test.
-class FileSystemCopy : public txtest::FileSystemCopy {
-public:
-    FileSystemCopy() : txtest::FileSystemCopy(true) {}
-};
 
 // ---- in this process ----------------------------------------------------------
 class FirmwareTest : public ::testing::Test {
@@ -58,14 +43,13 @@ protected:
         next = 0;
         budget = 0;
         exited = false;
-        // A power cycle: no handler of an earlier run stays in the chain.
-        BUTTON_Init();
-        GUI_Init();
+        // A power cycle, as txemu-headless starts: the clock at 0 and every
+        // subsystem reset, so no handler of an earlier run stays in the chain;
+        // then the defaults the start-up reads the files over.
+        HEADLESS_Reset(0);
+        txtest::ResetFirmware();
         CONFIG_InitModel();
         CONFIG_InitTx();
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        HEADLESS_Reset(0);
         HEADLESS_SetIdle(on_idle);
         HEADLESS_SetExit(on_exit);
     }
@@ -147,7 +131,16 @@ private:
     }
 };
 
-// ---- txemu-headless -------------------------------------------------------------
-using txtest::RunHeadless;
-using txtest::RunResult;
+// Repeated presses and values noted on the way, for the editing screens.
+class ScreenTest : public FirmwareTest {
+protected:
+    void Repeat(ButtonNumber b, int n) {
+        for (int i = 0; i < n; i++) Press(b);
+    }
+    // Keeps fn's answer in `ids` at this point of the run.
+    void Note(std::function<int()> fn) {
+        Do([this, fn] { ids.push_back(fn()); });
+    }
+};
+
 }  // namespace pagetest

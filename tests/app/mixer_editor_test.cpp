@@ -1,11 +1,12 @@
 // The mixer list, the mixer editor and the curve editor in this process: the
 // buttons drive the whole firmware, the test looks at the screen and at the
 // model between the steps.
-#include "mixer_test_support.h"
 #include "model/curves.h"
 #include "model/mixer.h"
 #include "pages/mixer/mixer_page.h"
 #include "protocol/protocol.h"
+#include "tests/app/firmware_run.h"
+#include "tests/pages/mixer_test_support.h"
 #include "tests/support/screen_cells.h"
 
 namespace pagetest {

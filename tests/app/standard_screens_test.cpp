@@ -3,11 +3,12 @@
 // screens' rules in this process.
 #include <algorithm>
 
-#include "mixer_test_support.h"
 #include "model/curves.h"
 #include "model/mixer.h"
 #include "model/standard.h"
 #include "pages/standard/std_common.h"
+#include "tests/app/firmware_run.h"
+#include "tests/pages/mixer_test_support.h"
 
 namespace pagetest {
 namespace {

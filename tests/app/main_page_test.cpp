@@ -4,13 +4,13 @@
 
 #include "core/records.h"
 #include "emulator/common/display.h"
-#include "firmware_run.h"
 #include "gui/lcd.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
 #include "pages/main_page.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "firmware_run.h"
 #include "pages/model_page.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
-#include "screen_runner.h"
+#include "tests/app/firmware_run.h"
+#include "tests/pages/screen_runner.h"
 #include "tests/support/screen_cells.h"
 
 namespace pagetest {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emulator/common/spi_bus.h"
-#include "tests/pages/firmware_run.h"
+#include "tests/app/firmware_run.h"
 
 namespace {
 using pagetest::ScreenLine;

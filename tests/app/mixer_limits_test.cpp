@@ -2,10 +2,11 @@
 // output on the next 100 ms pass, Revert brings the limit back, and Exit
 // never loses an edit.
 #include "hal/clock.h"
-#include "mixer_test_support.h"
 #include "model/mixer.h"
 #include "pages/mixer/mixer_page.h"
 #include "pages/pages.h"
+#include "tests/app/firmware_run.h"
+#include "tests/pages/mixer_test_support.h"
 
 namespace pagetest {
 namespace {

@@ -6,7 +6,7 @@
 #include "emulator/common/spi_bus.h"
 #include "protocol/cyrf6936.h"
 #include "protocol/devo_cyrf6936.h"
-#include "tests/pages/firmware_run.h"
+#include "tests/app/firmware_run.h"
 
 namespace {
 using pagetest::ScreenLine;

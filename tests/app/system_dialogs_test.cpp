@@ -4,11 +4,11 @@
 
 #include "core/records.h"
 #include "emulator/common/spi_bus.h"
-#include "firmware_run.h"
 #include "model/mixer.h"
 #include "model/timer.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/records.h"
-#include "firmware_run.h"
 #include "pages/main_layout.h"
 #include "pages/main_layout_editor.h"
 #include "pages/pages.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/records.h"
-#include "firmware_run.h"
 #include "pages/model_page.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {

@@ -1,9 +1,9 @@
 // The page framework and the menus, driven through the buttons of the whole
 // firmware: start-up, every menu row and back, quick pages, refused changes.
 #include "core/records.h"
-#include "firmware_run.h"
 #include "pages/page_table.h"
 #include "pages/pages.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {

@@ -6,11 +6,11 @@
 #include <sys/resource.h>
 
 #include "core/records.h"
-#include "firmware_run.h"
 #include "model/mixer.h"
 #include "pages/model_loadsave.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/app/firmware_run.h"
 
 namespace pagetest {
 namespace {
