@@ -12,7 +12,7 @@
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DSM);
     // Mostly answers of the one valid size, with the sum made right half
     // the time, so the decoding itself is reached.

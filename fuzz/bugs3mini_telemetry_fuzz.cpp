@@ -2,7 +2,6 @@
 // formats, then shows every value it may have stored.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "fuzz/telemetry_check.h"
@@ -12,7 +11,7 @@
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_FRSKY);
     const std::span<const uint8_t> answer(data, size);
     BUGS3MINI_UpdateTelemetry(answer, Bugs3MiniFormat::Mini);

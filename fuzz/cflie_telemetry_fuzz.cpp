@@ -3,7 +3,6 @@
 // stored.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "fuzz/telemetry_check.h"
@@ -13,7 +12,7 @@
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DSM);
     const std::span<const uint8_t> answer(data, size);
     if (static_cast<uint8_t>(CFLIE_TocItem(answer)) > 3) __builtin_trap();

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         memcpy(&id, in + 23, 4);
     const auto format = (in[0] & 1) ? DevoGpsFormat::DecimalDegrees : DevoGpsFormat::DegreesMinutes;
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DEVO);
     DEVO_ParseTelemetry(DevoPacket(packet), mfg, id, format);
     CheckTelemetryTexts();

@@ -2,19 +2,19 @@
 // halves (a frame may span packets), then shows every value it may have stored.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "core/records.h"
 #include "fuzz/telemetry_check.h"
+#include "model/model_reset.h"
 #include "model/telemetry.h"
 #include "protocol/frsky_hub_telemetry.h"
 
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
-    Model.ground_level = 0;
+    MODEL_Reset();
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_FRSKY);
     FrskyHubStream s;
     FrskyTelemetry t;

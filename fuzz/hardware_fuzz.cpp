@@ -3,12 +3,13 @@
 
 #include "config/hardware.h"
 #include "core/records.h"
+#include "core/system_reset.h"
 #include "fuzz/fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_enter_root();
     fuzz_write("hardware.ini", data, size);
-    memset(&Transmitter, 0, sizeof(Transmitter));
+    SYSTEM_Reset();
     MCU_InitModules();
     if (CONFIG_LoadHardware() < 0) __builtin_trap();
     char name[8];

@@ -2,7 +2,6 @@
 // every value it may have stored.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 #include "fuzz/telemetry_check.h"
@@ -12,7 +11,7 @@
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_FRSKY);
     HITEC_ParseTelemetry(std::span<const uint8_t>(data, size));
     CheckTelemetryTexts();

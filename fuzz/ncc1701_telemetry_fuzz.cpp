@@ -2,7 +2,6 @@
 // then shows every value they may have stored.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <vector>
 
@@ -13,7 +12,7 @@
 // Translation is not under test here.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+    TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_FRSKY);
     std::vector<uint8_t> answer(data, data + size);
     if (NCC1701_DecryptAnswer(answer)) NCC1701_UpdateTelemetry(answer);

@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "core/records.h"
+#include "core/system_reset.h"
 #include "model/telemetry.h"
-
-// Translation is not under test here.
-const char* _tr(const char* text) { return text; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    memset(&Telemetry, 0, sizeof(Telemetry));
+    SYSTEM_Reset();  // no translation loaded
+    TELEMETRY_Reset();
     TELEMETRY_SetType(data[0] % 4);
     Transmitter.telem = data[1];
     data += 2;

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/records.h"
 #include "emulator/headless/headless.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ constexpr PowerActions test_actions = {
     [](unsigned level) { backlight.push_back(level); },
 };
 
-class Power : public ::testing::Test {
+class Power : public txtest::CleanFirmware {
 protected:
     void SetUp() override {
-        HEADLESS_Reset(0);
-        std::memset(&Transmitter, 0, sizeof(Transmitter));
+        CleanFirmware::SetUp();
         Transmitter.batt_alarm = 9600;
         Transmitter.batt_critical = 3900;
         Transmitter.batt_warning_interval = 30;

@@ -91,7 +91,7 @@ TEST_F(Hardware, BadKeysAreRefusedAndChangeNothing) {
         "enable- = A1",       "has_pa = 1", "config = 3", "colour-a7105 = 3",
     };
     for (const char* line : lines) {
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        SYSTEM_Reset();
         MCU_InitModules();
         TxConfig before = Transmitter;
         write_file("hardware.ini", std::string("[modules]\nforce = 0\n") + line + "\n");

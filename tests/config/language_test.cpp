@@ -8,6 +8,7 @@
 #include "config_fixture.h"
 #include "core/records.h"
 #include "core/strings.h"
+#include "core/system_reset.h"
 #include "core/tr_state.h"
 
 namespace {
@@ -16,8 +17,7 @@ class Language : public ScratchRoot {
 protected:
     void SetUp() override {
         ScratchRoot::SetUp();
-        CONFIG_ReadLang(0);
-        tr_enabled = 1;
+        SYSTEM_Reset();  // no translation, translation on
     }
     void TearDown() override {
         CONFIG_ReadLang(0);

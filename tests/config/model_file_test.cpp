@@ -614,7 +614,6 @@ TEST_F(ModelFile, SavingWritesOnlyAChangedModel) {
 
 TEST_F(ModelFile, NothingIsSavedBeforeAModelWasLoaded) {
     // USB mode: the power goes off before anything was read.
-    memset(&Model, 0, sizeof(Model));
     Transmitter.current_model = 0;
     CONFIG_SaveModelIfNeeded();
     Transmitter.current_model = 1;

@@ -6,6 +6,7 @@
 
 #include "config_fixture.h"
 #include "core/records.h"
+#include "core/system_reset.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ class TxSettings : public ScratchRoot {
 protected:
     void SetUp() override {
         ScratchRoot::SetUp();
+        SYSTEM_Reset();
         CONFIG_InitTx();
     }
     void TearDown() override {
@@ -168,7 +170,6 @@ TEST_F(TxSettings, HardwareFileIsReadFirst) {
 
 TEST_F(TxSettings, NothingIsSavedBeforeTheSettingsWereLoaded) {
     // USB mode: the power is switched off before anything was read.
-    memset(&Transmitter, 0, sizeof(Transmitter));
     write_file("tx.ini", "mode=3\n");
     CONFIG_SaveTxIfNeeded();
     EXPECT_EQ(read_file("tx.ini"), "mode=3\n");

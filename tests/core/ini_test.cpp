@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system_reset.h"
 #include "core/tr_state.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST(IniHandler, ResultsOtherThanOne) {
 class IniFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        tr_enabled = 1;
+        SYSTEM_Reset();  // translation on
         char tmpl[] = "/tmp/ini_test_XXXXXX";
         const int fd = mkstemp(tmpl);
         ASSERT_GE(fd, 0);

@@ -7,6 +7,7 @@
 #include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 int proto_calls;
@@ -28,6 +29,7 @@ class ClockTick : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
         HEADLESS_Reset(GetParam());
+        txtest::ResetFirmware();
         priority_ready.store(0);
         proto_calls = other_calls = 0;
         proto_result = 5;

@@ -6,6 +6,7 @@
 
 #include "emulator/common/display.h"
 #include "gui/lcd.h"
+#include "tests/support/clean_display.h"
 
 namespace {
 using Image = std::vector<uint8_t>;
@@ -13,9 +14,7 @@ using Image = std::vector<uint8_t>;
 class DisplayDirty : public ::testing::Test {
 protected:
     void SetUp() override {
-        DISPLAY_SetHooks(nullptr, nullptr);
-        DISPLAY_Init();
-        _lcd_init();
+        txtest::ResetDisplay();
         LCD_Clear(0);
         DisplayRect r;
         DISPLAY_TakeDirty(r);

@@ -9,6 +9,7 @@
 
 #include "emulator/common/display.h"
 #include "gui/lcd.h"
+#include "tests/support/clean_display.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ constexpr RowCase ROWS[] = {
 class DisplayRows : public ::testing::TestWithParam<RowCase> {
 protected:
     void SetUp() override {
-        DISPLAY_SetHooks(nullptr, nullptr);
-        DISPLAY_Init();
-        _lcd_init();
+        txtest::ResetDisplay();
         LCD_Clear(0);
         // Something to overwrite: every other pixel of the row lit.
         for (int x = 0; x < DISPLAY_FB_WIDTH; x += 2) LCD_DrawPixelXY(x, GetParam().y, 1);
@@ -105,9 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplayRows, ::testing::ValuesIn(ROWS),
                          });
 
 TEST(DisplayRowsCursor, RowsLeaveTheStreamsCursorAlone) {
-    DISPLAY_SetHooks(nullptr, nullptr);
-    DISPLAY_Init();
-    _lcd_init();
+    txtest::ResetDisplay();
     LCD_Clear(0);
     // Two pixels of a 3 x 2 stream, a row elsewhere, then the stream goes on.
     LCD_DrawStart(10, 20, 12, 21, DRAW_NWSE);

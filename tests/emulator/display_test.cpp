@@ -11,6 +11,7 @@
 
 #include "emulator/common/png_write.h"
 #include "gui/lcd.h"
+#include "tests/support/clean_display.h"
 
 namespace {
 
@@ -18,11 +19,7 @@ namespace fs = std::filesystem;
 
 class EmuDisplay : public ::testing::Test {
 protected:
-    void SetUp() override {
-        DISPLAY_SetHooks(nullptr, nullptr);
-        DISPLAY_Init();
-        _lcd_init();
-    }
+    void SetUp() override { txtest::ResetDisplay(); }
     void TearDown() override { DISPLAY_SetHooks(nullptr, nullptr); }
 
     static const uint8_t* Px(int x, int y) {

@@ -12,6 +12,7 @@
 #include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/gamepad_map.h"
+#include "tests/support/clean_firmware.h"
 
 namespace padtest {
 
@@ -21,10 +22,10 @@ inline constexpr int BIT_ENTER = 16, BIT_EXIT = 17, BIT_UP = 15, BIT_TRIMLV_PLUS
 
 constexpr uint32_t pad_bit(PadButton b) { return 1u << static_cast<int>(b); }
 
-class Controls : public ::testing::Test {
+class Controls : public txtest::CleanFirmware {
 protected:
     void SetUp() override {
-        EMU_ResetInputs();
+        CleanFirmware::SetUp();  // the controls too
         Transmitter.mode = 2;
         set_stick_positions();
         char tmpl[] = "/tmp/txemu-pad-XXXXXX";

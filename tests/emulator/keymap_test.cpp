@@ -9,15 +9,16 @@
 #include "core/records.h"
 #include "emulator/common/emu_inputs.h"
 #include "hal/peripherals.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 constexpr uint32_t bit(int b) { return 1u << b; }
 constexpr int TRIMLV_MINUS = 0, TRIMLH_MINUS = 4, TRIM_R_PLUS = 11, ENTER = 16, EXIT = 17;
 
-class KeyMap : public ::testing::Test {
+class KeyMap : public txtest::CleanFirmware {
 protected:
     void SetUp() override {
-        EMU_ResetInputs();
+        CleanFirmware::SetUp();  // the controls too
         KEYMAP_Init();
         Transmitter.mode = 1;
         set_stick_positions();  // sticks centred, input 3 at the bottom

@@ -13,6 +13,7 @@
 #include "emulator/common/tick_wake.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 // The virtual clock runs no ticks of its own here (its CLOCK_Init is never
@@ -49,6 +50,7 @@ class TickWake : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override {
         HEADLESS_Reset(GetParam());
+        txtest::ResetFirmware();
         priority_ready.store(0);
         FakeTimer::armed = false;
         FakeTimer::arms = 0;
@@ -251,6 +253,7 @@ namespace {
 // interval is exactly 5 ms.
 TEST(TickStats, CountsSlotsIntervalsAndLateCallbacks) {
     HEADLESS_Reset(1000);
+    txtest::ResetFirmware();
     CLOCK_Init();
     HEADLESS_Advance(100);
     CLOCK_SetMsecCallback(MEDIUM_PRIORITY, MEDIUM_PRIORITY_MSEC);

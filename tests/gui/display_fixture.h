@@ -9,12 +9,12 @@
 
 #include "emulator/common/display.h"
 #include "gui/lcd.h"
+#include "tests/support/clean_display.h"
 
 class DisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DISPLAY_Init();
-        _lcd_init();
+        txtest::ResetDisplay();
         LCD_Clear(0);
     }
 

@@ -10,6 +10,7 @@
 #include "emulator/common/display.h"
 #include "gui/font.h"
 #include "gui/lcd.h"
+#include "tests/support/clean_display.h"
 
 namespace {
 
@@ -84,9 +85,7 @@ void fill_by_rows(int font, int x, int y, int w, int h) {
 class TextRows : public ::testing::Test {
 protected:
     void SetUp() override {
-        DISPLAY_SetHooks(nullptr, nullptr);
-        DISPLAY_Init();
-        _lcd_init();
+        txtest::ResetDisplay();
         LCD_Clear(0);
         DisplayRect r;
         DISPLAY_TakeDirty(r);

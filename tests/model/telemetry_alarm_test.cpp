@@ -2,13 +2,13 @@
 // falling silent when values stop, and the order alarms are examined in.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 #include "core/records.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "model/telemetry.h"
+#include "tests/support/clean_firmware.h"
 #include "tests/support/local_model_hooks.h"
 
 namespace {
@@ -21,12 +21,9 @@ protected:
     void Start(uint32_t start_ms) {
         HEADLESS_Reset(start_ms);
         CLOCK_Init();
-        TELEMETRY_Init();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        txtest::ResetModelFloor();
         hooks.telemetry_state = 1;
         hooks.telemetry_resets = 0;
-        memset(&Telemetry, 0, sizeof(Telemetry));
         TELEMETRY_SetType(TELEM_DEVO);
     }
     void SetUp() override { Start(1000); }

@@ -2,7 +2,6 @@
 // the kind bits and the update flags.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -171,7 +170,7 @@ TEST_F(Telem, KindBits) {
     }
     Telemetry.kind = 3;  // not a kind: read as DEVO
     EXPECT_EQ(TELEMETRY_Type(), TELEM_DEVO);
-    memset(&Telemetry, 0, sizeof(Telemetry));
+    TELEMETRY_Reset();
     EXPECT_EQ(TELEMETRY_Type(), TELEM_DEVO);
 }
 

@@ -28,7 +28,6 @@ protected:
         waiting = 0;
         Transmitter.countdown_timer_settings = {30000, 10000, 10000};
         TIMER_SetActions(&test_actions);
-        TIMER_Init();
     }
     void TearDown() override {
         TIMER_SetActions(nullptr);

@@ -190,7 +190,6 @@ TEST_F(Trims, SourceHasTrimFollowsTheStickMode) {
 // Through the button chain: holding a trim button steps once, then by the
 // long-press step every 100 ms, and stops for good at centre.
 TEST_F(Trims, HeldButtonThroughTheChain) {
-    BUTTON_Init();
     MIXER_RegisterTrimButtons();
     auto hold = [](uint8_t button, uint32_t ms) {
         EMU_SetButton(button - 1, true);
@@ -212,7 +211,6 @@ TEST_F(Trims, HeldButtonThroughTheChain) {
     EXPECT_EQ(Model.trims[0].value[0], 0);
     hold(NEG, 100);
     EXPECT_EQ(Model.trims[0].value[0], -1);
-    BUTTON_Init();
 }
 
 }  // namespace

@@ -8,17 +8,17 @@
 #include "core/records.h"
 #include "model/telemetry.h"
 #include "protocol/frsky_hub_telemetry.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 
-class FrskyHub : public ::testing::Test {
+class FrskyHub : public txtest::CleanFirmware {
 protected:
     FrskyHubStream s;
     FrskyTelemetry t;
 
     void SetUp() override {
-        memset(&Model, 0, sizeof Model);
-        TELEMETRY_Reset();
+        CleanFirmware::SetUp();
         TELEMETRY_SetType(TELEM_FRSKY);
     }
     void Feed(const std::vector<uint8_t>& b) { FRSKY_ParseHubStream(s, t, b); }

@@ -8,6 +8,7 @@
 #include "core/records.h"
 #include "model/telemetry.h"
 #include "protocol/frsky_sport_telemetry.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -39,14 +40,13 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-class FrskySport : public ::testing::Test {
+class FrskySport : public txtest::CleanFirmware {
 protected:
     FrskySportStream s;
     FrskyTelemetry t;
 
     void SetUp() override {
-        memset(&Model, 0, sizeof Model);
-        TELEMETRY_Reset();
+        CleanFirmware::SetUp();
         TELEMETRY_SetType(TELEM_FRSKY);
         s = {};
         t = {};

@@ -13,6 +13,7 @@
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/txid_expect.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_CC2500;
@@ -331,8 +332,11 @@ TEST_F(Hitec, FineTuneChangeRecalibrates) {
     EXPECT_EQ(Frame().size(), 4u);
 }
 
-// The decoder by frame type, fed directly: pkt[5] the type, data from pkt[6].
-TEST(HitecTelemetry, FrameTypes) {
+// The decoder fed directly, from power-on.
+class HitecTelemetry : public txtest::CleanFirmware {};
+
+// By frame type: pkt[5] the type, data from pkt[6].
+TEST_F(HitecTelemetry, FrameTypes) {
     struct Case {
         Bytes data;  // pkt[5..11]
         int value;   // telemetry number, or a GPS field
@@ -356,7 +360,7 @@ TEST(HitecTelemetry, FrameTypes) {
         {{0x13, 0x00, 0x05, 0x00, 0x07, 0, 0}, TELEM_GPS_LONG, 7005},
     };
     for (const auto& c : cases) {
-        memset(&Telemetry, 0, sizeof Telemetry);
+        TELEMETRY_Reset();
         Bytes pkt = {12, 1, 2, 3, 0};
         pkt.insert(pkt.end(), c.data.begin(), c.data.end());
         pkt.insert(pkt.end(), {0, 0x10, 0x85});
@@ -378,8 +382,7 @@ TEST(HitecTelemetry, FrameTypes) {
     }
 }
 
-TEST(HitecTelemetry, GpsTime) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+TEST_F(HitecTelemetry, GpsTime) {
     // Seconds from type 0x12, the rest from 0x16 (which sets the whole word).
     HITEC_ParseTelemetry(Bytes{12, 1, 2, 3, 0, 0x12, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0});
     EXPECT_EQ(Telemetry.time, 0x3Fu);
@@ -388,8 +391,7 @@ TEST(HitecTelemetry, GpsTime) {
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_GPS_TIME));
 }
 
-TEST(HitecTelemetry, ShortOversizedAndGarbage) {
-    memset(&Telemetry, 0, sizeof Telemetry);
+TEST_F(HitecTelemetry, ShortOversizedAndGarbage) {
     Telemetry.value[TELEM_FRSKY_VOLT1] = 1;
     const Bytes full = {12, 1, 2, 3, 0, 0x00, 0, 0, 0, 0, 0x01, 0x18, 0, 0x10, 0x85};
     HITEC_ParseTelemetry(std::span<const uint8_t>(full.data(), 14));  // truncated

@@ -34,10 +34,7 @@ uint16_t bits16(const Bytes& f, size_t first) {
 class Xn297 : public ::testing::Test {
 protected:
     ProtocolHarness h;
-    void SetUp() override {
-        NRF24L01_Initialize();
-        XN297_Init();
-    }
+    void SetUp() override { NRF24L01_Initialize(); }
     Bytes Frame(const uint8_t* msg, int len) {
         h.Take();
         XN297_WritePayload(msg, len);
@@ -219,10 +216,7 @@ TEST_F(Xn297, EnhancedReceiveUndoesTransmit) {
 class Hs6200 : public ::testing::Test {
 protected:
     ProtocolHarness h;
-    void SetUp() override {
-        NRF24L01_Initialize();
-        XN297_Init();
-    }
+    void SetUp() override { NRF24L01_Initialize(); }
     Bytes Frame(const uint8_t* msg, uint8_t len) {
         h.Take();
         HS6200_WritePayload(msg, len);

@@ -54,8 +54,10 @@ protected:
         h.Reset(0, 8);
         Model.protocol = PROTOCOL_SFHSS;
         Model.fixed_id = fixed_id;
-        code = static_cast<uint8_t>(rand32() % 28);
-        RAND_Init();
+        // The code the protocol draws: the generator's next number, drawn
+        // here from a copy so the protocol draws the same.
+        uint32_t next = rand_seed;
+        code = static_cast<uint8_t>(rand32_r(&next, 0) % 28);
         SFHSS_Cmds(CMD_INIT);
         h.Take();
     }

@@ -8,6 +8,7 @@
 #include "core/rand.h"
 #include "core/records.h"
 #include "hal/serial_bus.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 uint32_t feed(uint32_t s, const uint8_t* bytes, int n, int rounds) {
@@ -16,9 +17,9 @@ uint32_t feed(uint32_t s, const uint8_t* bytes, int n, int rounds) {
     return s;
 }
 
-TEST(TxId, FeedsWhatItIsAskedFor) {
-    memset(&Model, 0, sizeof Model);
-    Transmitter.txid = 0;
+class TxId : public txtest::CleanFirmware {};
+
+TEST_F(TxId, FeedsWhatItIsAskedFor) {
     const uint8_t none[1] = {};
     const uint8_t id[4] = {0x78, 0x56, 0x34, 0x12};
     uint8_t serial_then_id[16];
@@ -39,6 +40,5 @@ TEST(TxId, FeedsWhatItIsAskedFor) {
     const uint32_t a = PROTO_TxIdState(TXID_SEED, TXID_FIXED_ID, 4);
     Model.fixed_id = 0x12345679;
     EXPECT_NE(PROTO_TxIdState(TXID_SEED, TXID_FIXED_ID, 4), a);
-    memset(&Model, 0, sizeof Model);
 }
 }  // namespace
