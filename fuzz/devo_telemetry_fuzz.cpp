@@ -10,8 +10,6 @@
 #include "model/telemetry.h"
 #include "protocol/devo_telemetry.h"
 
-// Translation is not under test here.
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t in[1 + 16 + 6 + 4] = {};
     memcpy(in, data, size < sizeof in ? size : sizeof in);

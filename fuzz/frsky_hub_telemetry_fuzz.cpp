@@ -10,8 +10,6 @@
 #include "model/telemetry.h"
 #include "protocol/frsky_hub_telemetry.h"
 
-// Translation is not under test here.
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MODEL_Reset();
     TELEMETRY_Reset();

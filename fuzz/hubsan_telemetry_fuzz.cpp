@@ -8,8 +8,6 @@
 #include "model/telemetry.h"
 #include "protocol/hubsan_telemetry.h"
 
-// Translation is not under test here.
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DEVO);

@@ -9,8 +9,6 @@
 #include "model/telemetry.h"
 #include "protocol/inav_telemetry.h"
 
-// Translation is not under test here.
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TELEMETRY_Reset();
     TELEMETRY_SetType(TELEM_DSM);

@@ -16,6 +16,7 @@
 #include "pages/main_layout.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 #include "tests/config/config_fixture.h"
 
 namespace {
@@ -28,11 +29,9 @@ protected:
     void SetUp() override {
         ShippedRoot::SetUp();
         LAYOUT_SetPages(&kPageNames);
+        txtest::ResetFirmware();
         CONFIG_InitTx();
         CONFIG_InitModel();
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        MIXER_Init();
         CONFIG_LoadTx();  // the shipped hardware.ini: all four modules
     }
     void TearDown() override {
