@@ -28,6 +28,10 @@ struct Stats {
     // that ran in its deadline's millisecond: the slots behind until then
     // (the late one and those caught up after it) are the host's delay.
     bool host_delayed;
+    // Start-up holds the first tick: the slots armed before it are caught up
+    // one a millisecond, and counted apart, up to the first slot on time.
+    bool steady;
+    uint64_t caught_up_at_start;
     uint32_t delivery_bins[DELIVERY_BINS];
 };
 Stats st;
@@ -80,6 +84,15 @@ void TICKSTATS_Wake() {
 
 void TICKSTATS_MixerSlot(uint32_t late_ms) {
     const uint64_t us = now_us();
+    if (!st.steady) {
+        st.slots++;
+        st.last_slot_us = us;
+        if (late_ms)
+            st.caught_up_at_start++;
+        else
+            st.steady = true;
+        return;
+    }
     if (late_ms) {
         st.behind++;
         if (st.host_delayed) st.behind_delivery++;
@@ -113,6 +126,7 @@ TickStatsSummary TICKSTATS_Summary() {
     s.slots = st.slots;
     s.behind = st.behind;
     s.behind_delivery = st.behind_delivery;
+    s.caught_up_at_start = st.caught_up_at_start;
     s.p50_ms = interval_percentile(0.50);
     s.p99_ms = interval_percentile(0.99);
     s.max_ms = static_cast<double>(st.max_interval_us) / 1000;
@@ -134,9 +148,10 @@ void TICKSTATS_Print(FILE* out, const char* program) {
     const TickStatsSummary s = TICKSTATS_Summary();
     fprintf(out, "%s: ticks run: %llu in %.1f s (%.1f a second)\n", program, static_cast<unsigned long long>(s.wakes),
             s.seconds, s.seconds > 0 ? static_cast<double>(s.wakes) / s.seconds : 0.0);
-    fprintf(out, "%s: mixer slots: %llu (%llu after their deadline's millisecond, %llu of them delivered late by the host); "
+    fprintf(out, "%s: mixer slots: %llu (%llu caught up at start-up; then %llu after their deadline's millisecond, %llu of them delivered late by the host); "
             "interval p50 %.3f ms, p99 %.3f ms, max %.3f ms; %llu intervals half a millisecond or more short, %llu over\n",
-            program, static_cast<unsigned long long>(s.slots), static_cast<unsigned long long>(s.behind),
+            program, static_cast<unsigned long long>(s.slots), static_cast<unsigned long long>(s.caught_up_at_start),
+            static_cast<unsigned long long>(s.behind),
             static_cast<unsigned long long>(s.behind_delivery), s.p50_ms, s.p99_ms, s.max_ms,
             static_cast<unsigned long long>(s.early), static_cast<unsigned long long>(s.late));
     if (s.deliveries)

@@ -26,7 +26,9 @@ struct TickStatsSummary {
     uint64_t wakes;
     double seconds;  // from the first wake-up to the last
     uint64_t slots;
-    uint64_t behind;  // slots run in a later millisecond than their deadline's
+    uint64_t caught_up_at_start;  // behind their deadline before the first slot on time
+    // From the first slot on time: slots run in a later millisecond than their deadline's
+    uint64_t behind;
     // ... of which the host delivered the wake-up late enough to cross the
     // millisecond (the host's delay, not the tick's).
     uint64_t behind_delivery;

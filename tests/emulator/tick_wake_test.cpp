@@ -299,6 +299,8 @@ namespace {
 // the next slot on time.
 TEST(TickStats, SlotsBehindAfterALateDeliveryAreTheHosts) {
     TICKSTATS_Reset();
+    TICKSTATS_MixerSlot(12);  // caught up after start-up held the first tick
+    TICKSTATS_MixerSlot(8);
     TICKSTATS_Delivery(40, false);
     TICKSTATS_MixerSlot(0);
     TICKSTATS_Delivery(1300, true);  // crossed a millisecond
@@ -310,8 +312,10 @@ TEST(TickStats, SlotsBehindAfterALateDeliveryAreTheHosts) {
     TICKSTATS_Delivery(30, false);
     TICKSTATS_MixerSlot(2);  // behind on its own
     TickStatsSummary s = TICKSTATS_Summary();
+    EXPECT_EQ(s.caught_up_at_start, 2u);
     EXPECT_EQ(s.behind, 3u);
     EXPECT_EQ(s.behind_delivery, 2u);
+    EXPECT_EQ(s.slots, 7u);
     EXPECT_EQ(s.deliveries, 5u);
     EXPECT_EQ(s.deliveries_over_half, 1u);
     EXPECT_DOUBLE_EQ(s.delivery_max_ms, 1.3);
