@@ -16,10 +16,11 @@ const uint8_t* channel_map(int protocol) {
     return ProtocolChannelMap[static_cast<size_t>(protocol)];
 }
 
-constexpr ModelHooks model_hooks = {PROTOCOL_WaitingForSafe, PROTOCOL_GetTelemetryState, PROTOCOL_ResetTelemetry,
-                                    channel_map, PAGE_ShowTelemetryAlarm};
-constexpr ProtocolDialogs protocol_dialogs = {PAGE_DialogVisible, PAGE_ShowSafetyDialog, PAGE_ShowBindingDialog,
-                                              PAGE_CloseBindingDialog, PAGE_ShowModuleDialog};
+constexpr ModelHooks model_hooks = {PROTOCOL_WaitingForSafe, PROTOCOL_GetTelemetryState,
+                                    PROTOCOL_ResetTelemetry, channel_map, PAGE_ShowTelemetryAlarm};
+constexpr ProtocolDialogs protocol_dialogs = {PAGE_DialogVisible, PAGE_ShowSafetyDialog,
+                                              PAGE_ShowBindingDialog, PAGE_CloseBindingDialog,
+                                              PAGE_ShowModuleDialog};
 constexpr LayoutPages layout_pages = {PAGE_GetNumPages, PAGE_GetName};
 
 }  // namespace

@@ -28,11 +28,10 @@
 #include "pages/pages.h"
 #include "protocol/protocol.h"
 
-
 namespace {
 uint8_t video_enable;
 uint8_t video_standard_in_use = 254;
-}
+}  // namespace
 
 void MAIN_Init() {
     video_enable = 0;

@@ -22,7 +22,8 @@ int CONFIG_SaveFile(const char* path, FileWriter write, void* user) {
     char temp[MAX_PATH];
     const char* slash = strrchr(path, '/');
     const size_t dir_len = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-    if (dir_len + sizeof(TEMP_NAME) > sizeof(temp) || strlen(path) >= MAX_PATH) return fail(path, ENAMETOOLONG);
+    if (dir_len + sizeof(TEMP_NAME) > sizeof(temp) || strlen(path) >= MAX_PATH)
+        return fail(path, ENAMETOOLONG);
     memcpy(temp, path, dir_len);
     memcpy(temp + dir_len, TEMP_NAME, sizeof(TEMP_NAME));
 

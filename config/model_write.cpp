@@ -19,7 +19,6 @@ using namespace model_file;
 
 namespace {
 
-
 // The buffer every name is printed into.
 struct Names {
     char a[NAME_BUF];

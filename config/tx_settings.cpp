@@ -51,7 +51,7 @@ constexpr const char* TELEM_TEMP_VAL[] = {"celcius", "farenheit"};
 constexpr const char* TELEM_LENGTH_VAL[] = {"meters", "feet"};
 
 uint32_t crc32;
-bool loaded;  // CONFIG_LoadTx has run: the record holds real settings
+bool loaded;      // CONFIG_LoadTx has run: the record holds real settings
 bool unreadable;  // tx.ini exists but could not be read: never written over
 
 // The top-level keys, in file order, and how to store each.

@@ -12,9 +12,9 @@ enum LabelType : int32_t {
     LABEL_UNDERLINE = 4,
     LABEL_SQUAREBOX = 5,
     LABEL_INVERTED = 6,
-    LABEL_LISTBOX = 7,    // menu-like rows
+    LABEL_LISTBOX = 7,  // menu-like rows
     LABEL_TRANSPARENT = 8,
-    LABEL_BRACKET = 9,    // text selectors while pressing is enabled
+    LABEL_BRACKET = 9,  // text selectors while pressing is enabled
 };
 
 struct LabelDesc {

@@ -121,7 +121,8 @@ void MUSIC_Play(Music music) {
     t.num_notes = s.num_notes;
     t.Notes = s.notes;
     t.next_note.store(0);
-    t.Volume = static_cast<uint8_t>(s.volume < 0 ? tx_volume() * 10 : tx_volume() * static_cast<unsigned>(s.volume) / 10);
+    t.Volume = static_cast<uint8_t>(s.volume < 0 ? tx_volume() * 10
+                                                 : tx_volume() * static_cast<unsigned>(s.volume) / 10);
     current.store(static_cast<uint8_t>(&t - tunes));
     // A silent start of no length, whose `next` sets the first note's tone on
     // the buzzer's side: a tone set here could be replaced by a beep from the

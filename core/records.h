@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Capacities
-constexpr int NUM_TX_INPUTS = 22;       // sticks, knobs, switch positions
+constexpr int NUM_TX_INPUTS = 22;  // sticks, knobs, switch positions
 constexpr int NUM_OUT_CHANNELS = 16;
 constexpr int NUM_VIRT_CHANNELS = 10;
 constexpr int NUM_CHANNELS = NUM_OUT_CHANNELS + NUM_VIRT_CHANNELS;  // 26 slots
@@ -17,8 +17,8 @@ constexpr int NUM_TRIMS = 10;
 constexpr int NUM_TIMERS = 4;
 constexpr int TELEM_NUM_ALARMS = 6;
 constexpr int MAX_POINTS = 13;
-constexpr int NUM_TRIM_ELEMS = 6;       // value slots of one trim
-constexpr int NUM_ELEMS = 27;           // main-screen layout elements
+constexpr int NUM_TRIM_ELEMS = 6;  // value slots of one trim
+constexpr int NUM_ELEMS = 27;      // main-screen layout elements
 constexpr int NUM_QUICKPAGES = 4;
 constexpr int NUM_PROTO_OPTS = 8;
 constexpr int NUM_STICKS = 4;
@@ -28,10 +28,10 @@ constexpr int DATALOG_SOURCE_BYTES = 16;
 
 // Source numbers: 0 none, then inputs, output channels, virtual channels, PPM inputs.
 constexpr int NUM_INPUTS = NUM_TX_INPUTS;
-constexpr int SRC_FIRST_CHANNEL = NUM_INPUTS + 1;                       // 23
-constexpr int SRC_FIRST_VIRT = SRC_FIRST_CHANNEL + NUM_OUT_CHANNELS;    // 39
-constexpr int SRC_FIRST_PPM = SRC_FIRST_CHANNEL + NUM_CHANNELS;         // 49
-constexpr int SRC_LAST = NUM_SOURCES;                                   // 56
+constexpr int SRC_FIRST_CHANNEL = NUM_INPUTS + 1;                     // 23
+constexpr int SRC_FIRST_VIRT = SRC_FIRST_CHANNEL + NUM_OUT_CHANNELS;  // 39
+constexpr int SRC_FIRST_PPM = SRC_FIRST_CHANNEL + NUM_CHANNELS;       // 49
+constexpr int SRC_LAST = NUM_SOURCES;                                 // 56
 constexpr uint8_t SRC_INVERT = 0x80;
 constexpr uint8_t SRC_NUMBER_MASK = 0x7F;
 // A stored source byte: the number in bits 0-6, bit 7 negates the value (a
@@ -46,14 +46,28 @@ constexpr int CHAN_MIN_VALUE = -10000;
 
 enum ModelType : int32_t { MODELTYPE_HELI = 0, MODELTYPE_PLANE = 1, MODELTYPE_MULTI = 2 };
 enum TxPower : int32_t {
-    TXPOWER_100uW, TXPOWER_300uW, TXPOWER_1mW, TXPOWER_3mW,
-    TXPOWER_10mW, TXPOWER_30mW, TXPOWER_100mW, TXPOWER_150mW, TXPOWER_LAST
+    TXPOWER_100uW,
+    TXPOWER_300uW,
+    TXPOWER_1mW,
+    TXPOWER_3mW,
+    TXPOWER_10mW,
+    TXPOWER_30mW,
+    TXPOWER_100mW,
+    TXPOWER_150mW,
+    TXPOWER_LAST
 };
-enum SwashType : int32_t { SWASH_TYPE_NONE, SWASH_TYPE_120, SWASH_TYPE_120X, SWASH_TYPE_140, SWASH_TYPE_90, SWASH_TYPE_LAST };
+enum SwashType : int32_t {
+    SWASH_TYPE_NONE,
+    SWASH_TYPE_120,
+    SWASH_TYPE_120X,
+    SWASH_TYPE_140,
+    SWASH_TYPE_90,
+    SWASH_TYPE_LAST
+};
 enum MixerMode : int32_t { MIXER_ADVANCED = 0, MIXER_STANDARD = 1 };
 
 enum CurveType : uint8_t {
-    CURVE_NONE = 0,   // "1-to-1"
+    CURVE_NONE = 0,  // "1-to-1"
     CURVE_FIXED,
     CURVE_MIN_MAX,
     CURVE_ZERO_MAX,
@@ -77,18 +91,27 @@ struct Curve {
     int8_t points[MAX_POINTS];
 };
 
-enum MuxType : uint8_t { MUX_REPLACE, MUX_MULTIPLY, MUX_ADD, MUX_MAX, MUX_MIN, MUX_DELAY, MUX_BEEP, MUX_LAST };
+enum MuxType : uint8_t {
+    MUX_REPLACE,
+    MUX_MULTIPLY,
+    MUX_ADD,
+    MUX_MAX,
+    MUX_MIN,
+    MUX_DELAY,
+    MUX_BEEP,
+    MUX_LAST
+};
 constexpr uint8_t MIXER_MUX_MASK = 0x0F;
 constexpr uint8_t MIXER_USETRIM = 0x10;
 
 struct Mixer {
     Curve curve;
-    uint8_t src;     // 0 = line unused; bit 7 inverts
-    uint8_t dest;    // channel slot 0..25
-    uint8_t sw;      // enabling switch; 0 = always on
-    int8_t scalar;   // percent
-    int8_t offset;   // percent
-    uint8_t flags;   // bits 0-3 mux type, bit 4 use trim
+    uint8_t src;         // 0 = line unused; bit 7 inverts
+    uint8_t dest;        // channel slot 0..25
+    uint8_t sw;          // enabling switch; 0 = always on
+    int8_t scalar;       // percent
+    int8_t offset;       // percent
+    uint8_t flags;       // bits 0-3 mux type, bit 4 use trim
     uint8_t beep_armed;  // run-time state of the beep mux, not stored
 };
 
@@ -103,8 +126,14 @@ constexpr void MIXER_SetUseTrim(Mixer& m, bool on) {
 }
 
 enum TemplateType : uint8_t {
-    MIXERTEMPLATE_NONE, MIXERTEMPLATE_SIMPLE, MIXERTEMPLATE_EXPO_DR, MIXERTEMPLATE_COMPLEX,
-    MIXERTEMPLATE_CYC1, MIXERTEMPLATE_CYC2, MIXERTEMPLATE_CYC3, MIXERTEMPLATE_MAX
+    MIXERTEMPLATE_NONE,
+    MIXERTEMPLATE_SIMPLE,
+    MIXERTEMPLATE_EXPO_DR,
+    MIXERTEMPLATE_COMPLEX,
+    MIXERTEMPLATE_CYC1,
+    MIXERTEMPLATE_CYC2,
+    MIXERTEMPLATE_CYC3,
+    MIXERTEMPLATE_MAX
 };
 
 constexpr uint8_t CH_REVERSE = 0x01;
@@ -137,7 +166,12 @@ constexpr uint8_t TRIM_MOMENTARY = 193;
 constexpr uint8_t TRIM_SWITCH_TYPES = 194;  // three-position switch
 
 enum TimerType : int32_t {
-    TIMER_STOPWATCH, TIMER_STOPWATCH_PROP, TIMER_COUNTDOWN, TIMER_COUNTDOWN_PROP, TIMER_PERMANENT, TIMER_LAST
+    TIMER_STOPWATCH,
+    TIMER_STOPWATCH_PROP,
+    TIMER_COUNTDOWN,
+    TIMER_COUNTDOWN_PROP,
+    TIMER_PERMANENT,
+    TIMER_LAST
 };
 
 struct Timer {
@@ -149,8 +183,16 @@ struct Timer {
 };
 
 enum ElemType : uint8_t {
-    ELEM_SMALLBOX, ELEM_BIGBOX, ELEM_TOGGLE, ELEM_BAR, ELEM_VTRIM, ELEM_HTRIM,
-    ELEM_MODELICO, ELEM_BATTERY, ELEM_TXPOWER, ELEM_LAST
+    ELEM_SMALLBOX,
+    ELEM_BIGBOX,
+    ELEM_TOGGLE,
+    ELEM_BAR,
+    ELEM_VTRIM,
+    ELEM_HTRIM,
+    ELEM_MODELICO,
+    ELEM_BATTERY,
+    ELEM_TXPOWER,
+    ELEM_LAST
 };
 
 struct LayoutElement {

@@ -1,5 +1,8 @@
 #include "core/system_reset.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "core/buttons.h"
 #include "core/music.h"
 #include "core/rand.h"
@@ -7,9 +10,6 @@
 #include "core/theme.h"
 #include "core/tr_state.h"
 #include "core/translate.h"
-
-#include <cstring>
-#include <type_traits>
 
 // Zeroed bytewise: the settings' change checks hash the whole record, padding
 // included.

@@ -76,4 +76,3 @@ constexpr uint32_t SHOW_BAT_ICON = 0x80;
 constexpr uint8_t THEME_DEFAULT_FONT = 7;
 
 extern DisplayConfig Display;
-

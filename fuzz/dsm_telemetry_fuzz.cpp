@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Back-to-back packets, as a receiver would send them.
     const bool filter = size && (data[0] & 1);
     for (size_t at = 0; at < size; at += DSM_PACKET_SIZE)
-        DSM_ParseTelemetry(std::span<const uint8_t>(data + at, size - at < DSM_PACKET_SIZE ? size - at : DSM_PACKET_SIZE),
-                           filter);
+        DSM_ParseTelemetry(
+            std::span<const uint8_t>(data + at, size - at < DSM_PACKET_SIZE ? size - at : DSM_PACKET_SIZE),
+            filter);
     CheckTelemetryTexts();
     return 0;
 }

@@ -32,8 +32,9 @@ inline void fuzz_enter_root() {
 // in the arguments (corpus directories, -artifact_prefix= and the other path
 // flags) are made absolute first, against the directory it was started in.
 inline const char* fuzz_absolute(const char* arg) {
-    static constexpr const char* kPathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
-                                                 "-seed_inputs=", "-features_dir=", "-data_flow_trace="};
+    static constexpr const char* kPathFlags[] = {
+        "-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+        "-seed_inputs=",     "-features_dir=",        "-data_flow_trace="};
     std::string prefix;
     std::string path = arg;
     if (arg[0] == '-') {

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/xn297.h"
 

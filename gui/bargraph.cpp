@@ -23,7 +23,8 @@ void draw_bar_cells(int x, int y, int w, int h, bool vertical, int64_t fill) {
     for (int cy = 0; cy < h; cy++)
         for (int cx = 0; cx < w; cx++) {
             // Pixels of this cell's column (or row) below the bar's end.
-            const int64_t before = vertical ? int64_t{h - 1 - cy} * CELL_PIXELS_H : int64_t{cx} * CELL_PIXELS_W;
+            const int64_t before =
+                vertical ? int64_t{h - 1 - cy} * CELL_PIXELS_H : int64_t{cx} * CELL_PIXELS_W;
             const int size = vertical ? CELL_PIXELS_H : CELL_PIXELS_W;
             const int64_t lit = fill - before;
             if (lit >= size)
@@ -31,8 +32,9 @@ void draw_bar_cells(int x, int y, int w, int h, bool vertical, int64_t fill) {
             else if (lit <= 0)
                 LCD_ClearCell(x + cx, y + cy);
             else
-                LCD_DrawCell(x + cx, y + cy,
-                             vertical ? CELL_FromBottom(static_cast<int>(lit)) : CELL_FromLeft(static_cast<int>(lit)));
+                LCD_DrawCell(
+                    x + cx, y + cy,
+                    vertical ? CELL_FromBottom(static_cast<int>(lit)) : CELL_FromLeft(static_cast<int>(lit)));
         }
 }
 }  // namespace

@@ -5,10 +5,10 @@
 #include "hal/display.h"
 
 namespace {
-constexpr unsigned FULL = CELL_GLYPH_FIRST;                        // 224
-constexpr unsigned FROM_BOTTOM = FULL + 1;                         // 225..241: 1..17 rows
-constexpr unsigned FROM_LEFT = FROM_BOTTOM + CELL_PIXELS_H - 1;    // 242..252: 1..11 columns
-constexpr unsigned TRACK = FROM_LEFT + CELL_PIXELS_W - 1;          // 253..255: top, middle, bottom
+constexpr unsigned FULL = CELL_GLYPH_FIRST;                      // 224
+constexpr unsigned FROM_BOTTOM = FULL + 1;                       // 225..241: 1..17 rows
+constexpr unsigned FROM_LEFT = FROM_BOTTOM + CELL_PIXELS_H - 1;  // 242..252: 1..11 columns
+constexpr unsigned TRACK = FROM_LEFT + CELL_PIXELS_W - 1;        // 253..255: top, middle, bottom
 static_assert(TRACK + 2 == 255, "the cell glyphs end at the last custom character");
 
 template <typename Lit>

@@ -16,7 +16,7 @@ enum class TrackPart : uint8_t { Top, Middle, Bottom };
 // Defines the glyphs in the display's custom-character RAM (at start-up).
 void LCD_DefineCellGlyphs();
 unsigned CELL_Full();
-unsigned CELL_FromBottom(int rows);  // the lowest `rows` pixel rows lit (1-17)
+unsigned CELL_FromBottom(int rows);   // the lowest `rows` pixel rows lit (1-17)
 unsigned CELL_FromLeft(int columns);  // the leftmost `columns` pixel columns lit (1-11)
 unsigned CELL_Track(TrackPart part);  // a scrollbar's outline: its sides, and its end
 // Shows glyph `glyph` in the unit cell (x, y).

@@ -154,8 +154,8 @@ void FONT_PrintCodeXY(int x, int y, uint32_t c) {
         const int n = cell_w - i < CHUNK ? cell_w - i : CHUNK;
         glyph_rows(g, width, height, i, n, rows);
         for (int j = y0 - py; j < cell_h && py + j < FB_H; j++)
-            LCD_DrawRow(static_cast<unsigned>(px + i), static_cast<unsigned>(py + j), static_cast<unsigned>(n),
-                        j < height ? rows[j] : 0, cur_str.color);
+            LCD_DrawRow(static_cast<unsigned>(px + i), static_cast<unsigned>(py + j),
+                        static_cast<unsigned>(n), j < height ? rows[j] : 0, cur_str.color);
     }
     LCD_DrawStop();
     LCD_MarkCell(x, y, zoom, c);

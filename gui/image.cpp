@@ -49,8 +49,8 @@ private:
 // every change, and the main page's toggles share one sheet. Forgotten when
 // the page's objects go (a file changed on disk shows on the next page).
 constexpr int CACHE_SLOTS = 8;
-constexpr int CACHE_ROWS = 256;   // taller images are read from the file each time
-constexpr int CACHE_PATH = 64;    // so are images with longer names
+constexpr int CACHE_ROWS = 256;  // taller images are read from the file each time
+constexpr int CACHE_PATH = 64;   // so are images with longer names
 
 enum class Kind : uint8_t { Missing, Bad, Pixels, Streamed };
 
@@ -81,8 +81,8 @@ void load(Image& img, const char* path) {
     }
     img.kind = Kind::Pixels;
     if (!row_bytes) return;
-    while (img.rows < img.h &&
-           std::fread(img.bits + img.rows * row_bytes, 1, row_bytes, f.get()) == static_cast<size_t>(row_bytes))
+    while (img.rows < img.h && std::fread(img.bits + img.rows * row_bytes, 1, row_bytes, f.get()) ==
+                                   static_cast<size_t>(row_bytes))
         img.rows++;
 }
 
@@ -167,7 +167,8 @@ void draw_from_file(int x, int y, const char* path, int w, int h, int xoff, int 
         uint8_t row[MAX_ROW_BYTES];
         static const uint8_t* next(void* ctx, int) {
             auto* r = static_cast<Reader*>(ctx);
-            if (!r->row_bytes || std::fread(r->row, 1, r->row_bytes, r->f) != static_cast<size_t>(r->row_bytes))
+            if (!r->row_bytes ||
+                std::fread(r->row, 1, r->row_bytes, r->f) != static_cast<size_t>(r->row_bytes))
                 return nullptr;
             return r->row;
         }

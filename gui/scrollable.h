@@ -23,8 +23,8 @@ struct GuiScrollable : GuiObject {
     uint8_t cur_row;
     uint8_t visible_rows;
     uint8_t max_visible_rows;
-    GuiObject* head;       // the rows' own object list
-    GuiObject* overflow;   // first object of a row built past the bottom (not counted), or none
+    GuiObject* head;      // the rows' own object list
+    GuiObject* overflow;  // first object of a row built past the bottom (not counted), or none
     GuiScrollbar scrollbar;
     GuiRowCallback row_cb;
     GuiGetObjCallback getobj_cb;

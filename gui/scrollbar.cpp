@@ -37,7 +37,9 @@ void GUI_DrawScrollbar(GuiObject* obj) {
     const int thumb = b.height < SCROLLBAR_THUMB_HEIGHT ? b.height : SCROLLBAR_THUMB_HEIGHT;
     const int top = pos * (b.height - thumb) / (bar->num_items - 1);
     for (int i = 0; i < b.height; i++) {
-        const TrackPart part = i == 0 ? TrackPart::Top : i == b.height - 1 ? TrackPart::Bottom : TrackPart::Middle;
+        const TrackPart part = i == 0              ? TrackPart::Top
+                               : i == b.height - 1 ? TrackPart::Bottom
+                                                   : TrackPart::Middle;
         const unsigned glyph = i >= top && i < top + thumb ? CELL_Full() : CELL_Track(part);
         for (int c = 0; c < b.width; c++) LCD_DrawCell(b.x + c, b.y + i, glyph);
     }

@@ -3,7 +3,6 @@
 // (emulator/host, emulator/headless) implements it.
 #pragma once
 
-
 void PWR_Init();
 int PWR_CheckPowerSwitch();
 // Ends the program; `status` 1 tells the caller that settings were lost.

@@ -4,11 +4,11 @@
 
 #include "core/records.h"
 #include "core/translate.h"
+#include "model/channel_order.h"
 #include "model/mixer.h"
 #include "model/sources.h"
 #include "model/standard_map.h"
 #include "model/timer.h"
-#include "model/channel_order.h"
 
 StdChannelMap mapped_std_channels;
 

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "core/records.h"
+#include "model/channel_order.h"
 #include "model/mixer.h"
+#include "model/model_hooks.h"
 #include "model/standard.h"
 #include "model/standard_map.h"
-#include "model/channel_order.h"
-#include "model/model_hooks.h"
 
 namespace {
 
@@ -31,9 +31,7 @@ void move_ref(T& ref, int first, const int* to) {
 
 }  // namespace
 
-const uint8_t* std_current_map() {
-    return MODEL_Hooks().channel_map(Model.protocol);
-}
+const uint8_t* std_current_map() { return MODEL_Hooks().channel_map(Model.protocol); }
 
 void RemapChannelsForProtocol(const uint8_t* from) {
     const uint8_t* to = std_current_map();

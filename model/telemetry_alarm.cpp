@@ -6,8 +6,8 @@
 #include "core/records.h"
 #include "hal/clock.h"
 #include "hal/sound.h"
-#include "model/telemetry.h"
 #include "model/model_hooks.h"
+#include "model/telemetry.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Geometry of the main screen's layout elements.
-#include "config/model_config.h"
 #include <algorithm>
 #include <cstring>
 
+#include "config/model_config.h"
 #include "gui/lcd.h"
 #include "pages/main_layout.h"
 
@@ -10,6 +10,7 @@ namespace {
 struct Size {
     uint16_t w, h;
 };
+// clang-format off
 constexpr Size elem_size[ELEM_LAST] = {
     {12, 2},   // small box
     {12, 2},   // big box
@@ -21,6 +22,7 @@ constexpr Size elem_size[ELEM_LAST] = {
     {10, 2},   // battery
     {10, 2},   // transmit power
 };
+// clang-format on
 
 // The model icon's size in pixels, read from its file once per page: a page
 // build asks for every element in order from the first, which starts a new

@@ -9,10 +9,10 @@
 struct GuiObject;
 
 // Box sources (src of small and big boxes).
-inline constexpr int BOX_SRC_TIMER_FIRST = 1;     // timers 1-4
-inline constexpr int BOX_SRC_TELEM_FIRST = 5;     // telemetry values 1-58
+inline constexpr int BOX_SRC_TIMER_FIRST = 1;  // timers 1-4
+inline constexpr int BOX_SRC_TELEM_FIRST = 5;  // telemetry values 1-58
 inline constexpr int BOX_SRC_TELEM_LAST = 62;
-inline constexpr int BOX_SRC_CHANNEL_FIRST = 63;  // channel slot src - 63
+inline constexpr int BOX_SRC_CHANNEL_FIRST = 63;                               // channel slot src - 63
 inline constexpr int BOX_SRC_LAST = BOX_SRC_CHANNEL_FIRST + NUM_CHANNELS - 1;  // 88
 
 // Width and height in display units of an element of `type`.

@@ -1,5 +1,7 @@
 // "Main page config": the source of every layout element, deleting
 // elements, the four quick pages, and loading a layout from elsewhere.
+#include "pages/main_layout_editor.h"
+
 #include "core/records.h"
 #include "core/strings.h"
 #include "core/tfp_format.h"
@@ -10,7 +12,6 @@
 #include "model/telemetry.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
-#include "pages/main_layout_editor.h"
 #include "pages/main_page.h"
 #include "pages/model_loadsave.h"
 #include "pages/page_memory.h"
@@ -35,8 +36,8 @@ struct LayoutObjs {
 };
 
 struct LayoutState {
-    uint8_t count;                // elements in the list
-    uint8_t row_elem[NUM_ELEMS];  // element shown in row r
+    uint8_t count;                  // elements in the list
+    uint8_t row_elem[NUM_ELEMS];    // element shown in row r
     uint8_t row_number[NUM_ELEMS];  // its number within its group, from 1
 };
 
@@ -48,7 +49,7 @@ char name_text[24];
 char sel_text[TELEM_STR_SIZE];
 
 // Groups in the order the rows list them.
-constexpr uint8_t group_order[] = {ELEM_SMALLBOX, ELEM_TOGGLE, ELEM_BAR, ELEM_VTRIM,
+constexpr uint8_t group_order[] = {ELEM_SMALLBOX, ELEM_TOGGLE,  ELEM_BAR,    ELEM_VTRIM,
                                    ELEM_MODELICO, ELEM_BATTERY, ELEM_TXPOWER};
 
 unsigned group_of(unsigned type) {
@@ -59,13 +60,13 @@ unsigned group_of(unsigned type) {
 
 const char* group_name(unsigned group) {
     switch (group) {
-    case ELEM_SMALLBOX: return _tr("Box");
-    case ELEM_TOGGLE: return _tr("Toggle");
-    case ELEM_BAR: return _tr("Bar");
-    case ELEM_VTRIM: return _tr("Trimbar");
-    case ELEM_MODELICO: return _tr("Model");
-    case ELEM_BATTERY: return _tr("Battery");
-    default: return _tr("TxPower");
+        case ELEM_SMALLBOX: return _tr("Box");
+        case ELEM_TOGGLE: return _tr("Toggle");
+        case ELEM_BAR: return _tr("Bar");
+        case ELEM_VTRIM: return _tr("Trimbar");
+        case ELEM_MODELICO: return _tr("Model");
+        case ELEM_BATTERY: return _tr("Battery");
+        default: return _tr("TxPower");
     }
 }
 
@@ -155,7 +156,8 @@ int row_cb(int absrow, int relrow, int y, void*) {
     }
     if (is_quickpage_row(absrow)) {
         const int q = absrow - st.count;
-        GUI_CreateLabelBox(&gui.first[relrow].label, 4, y, 38, 2, &plain, quick_label_cb, nullptr, PAGE_IntData(q));
+        GUI_CreateLabelBox(&gui.first[relrow].label, 4, y, 38, 2, &plain, quick_label_cb, nullptr,
+                           PAGE_IntData(q));
         GUI_CreateTextSelectPlate(&gui.sel[relrow], 2, y + 2, 42, 2, &plain, nullptr, quick_page_cb,
                                   const_cast<void*>(PAGE_IntData(q)));
         return 1;
@@ -210,34 +212,32 @@ bool MAINPAGE_StepElementSource(LayoutElement* e, int dir) {
     }
     if (marked_delete(src)) return true;
     switch (e->type) {
-    case ELEM_TOGGLE:
-        src = INPUT_SelectAbbrevSource(static_cast<uint8_t>(src), dir);
-        break;
-    case ELEM_BAR:
-        src = GUI_TextSelectHelper(src > NUM_CHANNELS ? 0 : src, 0, NUM_CHANNELS, dir, 1, 1, nullptr);
-        break;
-    case ELEM_VTRIM:
-    case ELEM_HTRIM:
-        src = GUI_TextSelectHelper(src > NUM_TRIMS ? 0 : src, 0, NUM_TRIMS, dir, 1, 1, nullptr);
-        break;
-    case ELEM_SMALLBOX:
-    case ELEM_BIGBOX: {
-        bool changed = false;
-        const unsigned old = src > BOX_SRC_LAST ? 0 : src;
-        src = GUI_TextSelectHelper(old, 0, BOX_SRC_LAST, dir, 1, 1, &changed);
-        if (changed && MAINPAGE_BoxIsTelemetry(src)) {
-            const int num = PAGE_TelemStateCheck(nullptr, 0) ? TELEMETRY_GetNumTelemSrc() : 0;
-            const unsigned last = BOX_SRC_TELEM_FIRST - 1 + static_cast<unsigned>(num);  // 4 when none
-            if (num <= 0)
-                src = dir < 0 ? BOX_SRC_TELEM_FIRST - 1 : BOX_SRC_CHANNEL_FIRST;
-            else if (src > last)
-                src = dir < 0 ? last : BOX_SRC_CHANNEL_FIRST;
+        case ELEM_TOGGLE: src = INPUT_SelectAbbrevSource(static_cast<uint8_t>(src), dir); break;
+        case ELEM_BAR:
+            src = GUI_TextSelectHelper(src > NUM_CHANNELS ? 0 : src, 0, NUM_CHANNELS, dir, 1, 1, nullptr);
+            break;
+        case ELEM_VTRIM:
+        case ELEM_HTRIM:
+            src = GUI_TextSelectHelper(src > NUM_TRIMS ? 0 : src, 0, NUM_TRIMS, dir, 1, 1, nullptr);
+            break;
+        case ELEM_SMALLBOX:
+        case ELEM_BIGBOX: {
+            bool changed = false;
+            const unsigned old = src > BOX_SRC_LAST ? 0 : src;
+            src = GUI_TextSelectHelper(old, 0, BOX_SRC_LAST, dir, 1, 1, &changed);
+            if (changed && MAINPAGE_BoxIsTelemetry(src)) {
+                const int num = PAGE_TelemStateCheck(nullptr, 0) ? TELEMETRY_GetNumTelemSrc() : 0;
+                const unsigned last = BOX_SRC_TELEM_FIRST - 1 + static_cast<unsigned>(num);  // 4 when none
+                if (num <= 0)
+                    src = dir < 0 ? BOX_SRC_TELEM_FIRST - 1 : BOX_SRC_CHANNEL_FIRST;
+                else if (src > last)
+                    src = dir < 0 ? last : BOX_SRC_CHANNEL_FIRST;
+            }
+            break;
         }
-        break;
-    }
-    default:  // model icon, battery, transmit power have no source
-        src = 0;
-        break;
+        default:  // model icon, battery, transmit power have no source
+            src = 0;
+            break;
     }
     e->src = src;
     return false;
@@ -247,25 +247,24 @@ const char* MAINPAGE_ElementSourceName(char* buf, size_t size, const LayoutEleme
     if (marked_delete(e.src)) return _tr("Delete");
     char name[TELEM_STR_SIZE];
     switch (e.type) {
-    case ELEM_TOGGLE:
-        return strlcpy(buf, INPUT_SourceNameAbbrevSwitch(name, e.src), size), buf;
-    case ELEM_BAR:
-        if (e.src == 0) return _tr("None");
-        return strlcpy(buf, INPUT_SourceName(name, e.src + NUM_INPUTS), size), buf;
-    case ELEM_VTRIM:
-    case ELEM_HTRIM:
-        if (e.src == 0) return _tr("None");
-        tfp_snprintf(buf, size, "%s%d", _tr("Trim"), e.src);
-        return buf;
-    case ELEM_SMALLBOX:
-    case ELEM_BIGBOX:
-        if (MAINPAGE_BoxIsTimer(e.src)) return strlcpy(buf, TIMER_Name(name, e.src - 1), size), buf;
-        if (MAINPAGE_BoxIsTelemetry(e.src))
-            return strlcpy(buf, TELEMETRY_Name(name, e.src - (BOX_SRC_TELEM_FIRST - 1)), size), buf;
-        if (MAINPAGE_BoxIsChannel(e.src)) return strlcpy(buf, INPUT_SourceName(name, e.src - 40), size), buf;
-        return _tr("None");
-    default:
-        return _tr("None");
+        case ELEM_TOGGLE: return strlcpy(buf, INPUT_SourceNameAbbrevSwitch(name, e.src), size), buf;
+        case ELEM_BAR:
+            if (e.src == 0) return _tr("None");
+            return strlcpy(buf, INPUT_SourceName(name, e.src + NUM_INPUTS), size), buf;
+        case ELEM_VTRIM:
+        case ELEM_HTRIM:
+            if (e.src == 0) return _tr("None");
+            tfp_snprintf(buf, size, "%s%d", _tr("Trim"), e.src);
+            return buf;
+        case ELEM_SMALLBOX:
+        case ELEM_BIGBOX:
+            if (MAINPAGE_BoxIsTimer(e.src)) return strlcpy(buf, TIMER_Name(name, e.src - 1), size), buf;
+            if (MAINPAGE_BoxIsTelemetry(e.src))
+                return strlcpy(buf, TELEMETRY_Name(name, e.src - (BOX_SRC_TELEM_FIRST - 1)), size), buf;
+            if (MAINPAGE_BoxIsChannel(e.src))
+                return strlcpy(buf, INPUT_SourceName(name, e.src - 40), size), buf;
+            return _tr("None");
+        default: return _tr("None");
     }
 }
 

@@ -1,6 +1,8 @@
 // The main flying screen: the model name and the elements of the model's
 // layout (value boxes, toggle icons, bar graphs, trim bars, the model icon,
 // battery and transmit power), refreshed every 100 ms when they change.
+#include "pages/main_page.h"
+
 #include "config/model_config.h"
 #include "core/records.h"
 #include "core/tfp_format.h"
@@ -13,7 +15,6 @@
 #include "model/telemetry.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
-#include "pages/main_page.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
@@ -117,53 +118,54 @@ void create_elements() {
         const LayoutElement& e = elem(i);
         ElemObj& obj = gui.elem[i];
         switch (e.type) {
-        case ELEM_SMALLBOX:
-        case ELEM_BIGBOX: {
-            if (!MAINPAGE_BoxSourceValid(e.src)) break;
-            st.value[i] = MAINPAGE_GetBoxValue(e.src);
-            const LabelDesc desc = box_style(e.type, MAINPAGE_BoxIsTimer(e.src) && st.value[i] < 0);
-            GUI_CreateLabelBox(&obj.label, x, y, w, h, &desc, box_cb, nullptr, PAGE_IntData(i));
-            st.built[i] = 1;
-            break;
-        }
-        case ELEM_TOGGLE: {
-            const LabelDesc desc = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
-            GUI_CreateLabelBox(&obj.label, x, y, 2, 2, &desc, TGLICO_font_cb, nullptr, PAGE_IntData(e.extra[0]));
-            GUI_SetHidden(&obj.label, true);
-            st.built[i] = 1;
-            break;
-        }
-        case ELEM_BAR:
-            if (!bar_src_valid(e.src)) break;
-            st.value[i] = MIXER_GetChannel(e.src - 1, APPLY_SAFETY);
-            GUI_CreateBarGraph(&obj.bar, x, y, w, h, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL, bar_cb,
-                               const_cast<void*>(PAGE_IntData(i)));
-            st.built[i] = 1;
-            break;
-        case ELEM_VTRIM:
-        case ELEM_HTRIM:
-            if (!trim_src_valid(e.src)) break;
-            st.value[i] = trim_value(e.src);
-            GUI_CreateBarGraph(&obj.bar, x, y, w, h, CHAN_MIN_VALUE, CHAN_MAX_VALUE,
-                               e.type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_INVHORIZONTAL, trim_cb,
-                               const_cast<void*>(PAGE_IntData(i)));
-            st.built[i] = 1;
-            break;
-        case ELEM_MODELICO:
-            if (w == 0 || h == 0) break;
-            GUI_CreateImageOffset(&obj.image, x, y, w, h, 0, 0, CONFIG_GetCurrentIcon(), nullptr, nullptr);
-            st.built[i] = 1;
-            break;
-        case ELEM_BATTERY:
-        case ELEM_TXPOWER: {
-            const LabelDesc desc = PAGE_ThemeLabel(MICRO_FONT);
-            GUI_CreateLabelBox(&obj.label, x, y, w, h, &desc, e.type == ELEM_BATTERY ? battery_cb : txpower_cb,
-                               nullptr, nullptr);
-            st.built[i] = 1;
-            break;
-        }
-        default:
-            break;
+            case ELEM_SMALLBOX:
+            case ELEM_BIGBOX: {
+                if (!MAINPAGE_BoxSourceValid(e.src)) break;
+                st.value[i] = MAINPAGE_GetBoxValue(e.src);
+                const LabelDesc desc = box_style(e.type, MAINPAGE_BoxIsTimer(e.src) && st.value[i] < 0);
+                GUI_CreateLabelBox(&obj.label, x, y, w, h, &desc, box_cb, nullptr, PAGE_IntData(i));
+                st.built[i] = 1;
+                break;
+            }
+            case ELEM_TOGGLE: {
+                const LabelDesc desc = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
+                GUI_CreateLabelBox(&obj.label, x, y, 2, 2, &desc, TGLICO_font_cb, nullptr,
+                                   PAGE_IntData(e.extra[0]));
+                GUI_SetHidden(&obj.label, true);
+                st.built[i] = 1;
+                break;
+            }
+            case ELEM_BAR:
+                if (!bar_src_valid(e.src)) break;
+                st.value[i] = MIXER_GetChannel(e.src - 1, APPLY_SAFETY);
+                GUI_CreateBarGraph(&obj.bar, x, y, w, h, CHAN_MIN_VALUE, CHAN_MAX_VALUE, BAR_VERTICAL, bar_cb,
+                                   const_cast<void*>(PAGE_IntData(i)));
+                st.built[i] = 1;
+                break;
+            case ELEM_VTRIM:
+            case ELEM_HTRIM:
+                if (!trim_src_valid(e.src)) break;
+                st.value[i] = trim_value(e.src);
+                GUI_CreateBarGraph(&obj.bar, x, y, w, h, CHAN_MIN_VALUE, CHAN_MAX_VALUE,
+                                   e.type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_INVHORIZONTAL, trim_cb,
+                                   const_cast<void*>(PAGE_IntData(i)));
+                st.built[i] = 1;
+                break;
+            case ELEM_MODELICO:
+                if (w == 0 || h == 0) break;
+                GUI_CreateImageOffset(&obj.image, x, y, w, h, 0, 0, CONFIG_GetCurrentIcon(), nullptr,
+                                      nullptr);
+                st.built[i] = 1;
+                break;
+            case ELEM_BATTERY:
+            case ELEM_TXPOWER: {
+                const LabelDesc desc = PAGE_ThemeLabel(MICRO_FONT);
+                GUI_CreateLabelBox(&obj.label, x, y, w, h, &desc,
+                                   e.type == ELEM_BATTERY ? battery_cb : txpower_cb, nullptr, nullptr);
+                st.built[i] = 1;
+                break;
+            }
+            default: break;
         }
     }
 }
@@ -241,9 +243,7 @@ void update_battery(int i) {
 }  // namespace
 
 bool MAINPAGE_BoxIsTimer(unsigned src) { return src >= BOX_SRC_TIMER_FIRST && src < BOX_SRC_TELEM_FIRST; }
-bool MAINPAGE_BoxIsTelemetry(unsigned src) {
-    return src >= BOX_SRC_TELEM_FIRST && src <= BOX_SRC_TELEM_LAST;
-}
+bool MAINPAGE_BoxIsTelemetry(unsigned src) { return src >= BOX_SRC_TELEM_FIRST && src <= BOX_SRC_TELEM_LAST; }
 bool MAINPAGE_BoxIsChannel(unsigned src) { return src >= BOX_SRC_CHANNEL_FIRST && src <= BOX_SRC_LAST; }
 bool MAINPAGE_BoxSourceValid(unsigned src) {
     return MAINPAGE_BoxIsTimer(src) || MAINPAGE_BoxIsTelemetry(src) || MAINPAGE_BoxIsChannel(src);
@@ -251,7 +251,8 @@ bool MAINPAGE_BoxSourceValid(unsigned src) {
 
 int32_t MAINPAGE_GetBoxValue(unsigned src) {
     if (MAINPAGE_BoxIsTimer(src)) return TIMER_GetValue(src - BOX_SRC_TIMER_FIRST);
-    if (MAINPAGE_BoxIsTelemetry(src)) return TELEMETRY_GetValue(static_cast<int>(src) - (BOX_SRC_TELEM_FIRST - 1));
+    if (MAINPAGE_BoxIsTelemetry(src))
+        return TELEMETRY_GetValue(static_cast<int>(src) - (BOX_SRC_TELEM_FIRST - 1));
     if (MAINPAGE_BoxIsChannel(src))
         return MIXER_GetChannel(src - BOX_SRC_CHANNEL_FIRST, APPLY_SAFETY | APPLY_SCALAR) / 100;
     return 0;
@@ -317,30 +318,21 @@ void PAGE_MainEvent() {
         if (!st.built[i]) continue;
         ElemObj& obj = objs().elem[i];
         switch (e.type) {
-        case ELEM_SMALLBOX:
-        case ELEM_BIGBOX:
-            if (MAINPAGE_BoxIsTimer(e.src))
-                update_timer_box(i, e.type, MAINPAGE_GetBoxValue(e.src));
-            else if (MAINPAGE_BoxIsTelemetry(e.src))
-                update_telemetry_box(i, e.type, e.src);
-            else
-                update_value(i, &obj.label, MAINPAGE_GetBoxValue(e.src));
-            break;
-        case ELEM_BAR:
-            update_value(i, &obj.bar, MIXER_GetChannel(e.src - 1, APPLY_SAFETY));
-            break;
-        case ELEM_VTRIM:
-        case ELEM_HTRIM:
-            update_value(i, &obj.bar, trim_value(e.src));
-            break;
-        case ELEM_TOGGLE:
-            update_toggle(i);
-            break;
-        case ELEM_BATTERY:
-            update_battery(i);
-            break;
-        default:
-            break;
+            case ELEM_SMALLBOX:
+            case ELEM_BIGBOX:
+                if (MAINPAGE_BoxIsTimer(e.src))
+                    update_timer_box(i, e.type, MAINPAGE_GetBoxValue(e.src));
+                else if (MAINPAGE_BoxIsTelemetry(e.src))
+                    update_telemetry_box(i, e.type, e.src);
+                else
+                    update_value(i, &obj.label, MAINPAGE_GetBoxValue(e.src));
+                break;
+            case ELEM_BAR: update_value(i, &obj.bar, MIXER_GetChannel(e.src - 1, APPLY_SAFETY)); break;
+            case ELEM_VTRIM:
+            case ELEM_HTRIM: update_value(i, &obj.bar, trim_value(e.src)); break;
+            case ELEM_TOGGLE: update_toggle(i); break;
+            case ELEM_BATTERY: update_battery(i); break;
+            default: break;
         }
     }
 }

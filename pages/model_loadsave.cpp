@@ -1,5 +1,7 @@
 // The load/save screen: a list of model, template or layout files (or the
 // icon selector), and what choosing an entry does in each mode.
+#include "pages/model_loadsave.h"
+
 #include <strings.h>
 
 #include "config/model_config.h"
@@ -13,7 +15,6 @@
 #include "gui/gui.h"
 #include "hal/filesystem.h"
 #include "model/mixer.h"
-#include "pages/model_loadsave.h"
 #include "pages/page_memory.h"
 #include "pages/page_text.h"
 #include "pages/pages.h"
@@ -30,10 +31,10 @@ struct LoadSaveObjs {
 
 struct LoadSaveState {
     uint8_t mode;
-    int16_t selected;     // 1-based; 0 none
-    uint16_t count;       // entries
+    int16_t selected;      // 1-based; 0 none
+    uint16_t count;        // entries
     uint16_t num_layouts;  // mode 4: layout files before the models
-    char icon_path[24];   // the icon being previewed
+    char icon_path[24];    // the icon being previewed
 };
 
 void (*back_cb)(int8_t);
@@ -114,18 +115,18 @@ const char* string_cb(uint8_t idx, void*) {
     const LoadSaveState& st = state();
     const int pos = idx + 1;
     switch (st.mode) {
-    case LOADSAVE_LOAD_MODEL:
-    case LOADSAVE_COPY_MODEL:
-        return model_entry(pos, false);
-    case LOADSAVE_TEMPLATE:
-        return dir_entry("template", pos, true);
-    default:  // layouts, then models
-        if (pos <= st.num_layouts) return dir_entry("layout", pos, false);
-        return model_entry(pos - st.num_layouts, true);
+        case LOADSAVE_LOAD_MODEL:
+        case LOADSAVE_COPY_MODEL: return model_entry(pos, false);
+        case LOADSAVE_TEMPLATE: return dir_entry("template", pos, true);
+        default:  // layouts, then models
+            if (pos <= st.num_layouts) return dir_entry("layout", pos, false);
+            return model_entry(pos - st.num_layouts, true);
     }
 }
 
-void select_cb(GuiObject*, uint16_t selected, void*) { state().selected = static_cast<int16_t>(selected + 1); }
+void select_cb(GuiObject*, uint16_t selected, void*) {
+    state().selected = static_cast<int16_t>(selected + 1);
+}
 
 // ---- icons ------------------------------------------------------------------
 bool icon_fits(const char* name) { return LOADSAVE_IconNameFits(name); }
@@ -149,7 +150,8 @@ void show_icon_preview() {
 const char* icon_value_cb(GuiObject*, int dir, void*) {
     LoadSaveState& st = state();
     bool changed = false;
-    st.selected = static_cast<int16_t>(GUI_TextSelectHelper(st.selected, 0, st.count - 1, dir, 1, 1, &changed));
+    st.selected =
+        static_cast<int16_t>(GUI_TextSelectHelper(st.selected, 0, st.count - 1, dir, 1, 1, &changed));
     if (changed) show_icon_preview();
     if (st.selected == 0) return _tr("Default");
     char file[16];
@@ -170,58 +172,58 @@ bool apply_choice() {
     LoadSaveState& st = state();
     const int sel = st.selected;
     switch (st.mode) {
-    case LOADSAVE_LOAD_MODEL:
-        if (sel < 1 || sel > st.count) return false;
-        if (sel != CONFIG_GetCurrentModel()) {
-            CONFIG_SaveModelIfNeeded();
-            // A model that could not be written stays loaded, so the pilot's
-            // changes are not thrown away with it.
-            if (CONFIG_IsModelChanged()) {
-                PAGE_ShowWarning(nullptr, _tr("Model could not be saved"));
-                return false;
+        case LOADSAVE_LOAD_MODEL:
+            if (sel < 1 || sel > st.count) return false;
+            if (sel != CONFIG_GetCurrentModel()) {
+                CONFIG_SaveModelIfNeeded();
+                // A model that could not be written stays loaded, so the pilot's
+                // changes are not thrown away with it.
+                if (CONFIG_IsModelChanged()) {
+                    PAGE_ShowWarning(nullptr, _tr("Model could not be saved"));
+                    return false;
+                }
+                PROTOCOL_DeInit();
+                CONFIG_ReadModel(static_cast<uint8_t>(sel));
+                CONFIG_SaveTxIfNeeded();
+                MIXER_Init();
+                MIXER_CalcChannels();
+                PROTOCOL_Init(0);
             }
-            PROTOCOL_DeInit();
-            CONFIG_ReadModel(static_cast<uint8_t>(sel));
-            CONFIG_SaveTxIfNeeded();
-            MIXER_Init();
-            MIXER_CalcChannels();
-            PROTOCOL_Init(0);
-        }
-        return true;
-    case LOADSAVE_COPY_MODEL:
-        // Only a model slot: without a choice nothing is written.
-        if (sel < 1 || sel > st.count) return false;
-        if (CONFIG_WriteModel(static_cast<uint8_t>(sel))) CONFIG_ReadModel(static_cast<uint8_t>(sel));
-        return true;
-    case LOADSAVE_TEMPLATE: {
-        char file[16];
-        if (sel < 1 || !LOADSAVE_ListDir("template", ".ini", sel - 1, file, sizeof(file))) return false;
-        CONFIG_ReadTemplate(file);
-        return true;
-    }
-    case LOADSAVE_ICON: {
-        if (sel <= 0) {
-            Model.icon[0] = '\0';
+            return true;
+        case LOADSAVE_COPY_MODEL:
+            // Only a model slot: without a choice nothing is written.
+            if (sel < 1 || sel > st.count) return false;
+            if (CONFIG_WriteModel(static_cast<uint8_t>(sel))) CONFIG_ReadModel(static_cast<uint8_t>(sel));
+            return true;
+        case LOADSAVE_TEMPLATE: {
+            char file[16];
+            if (sel < 1 || !LOADSAVE_ListDir("template", ".ini", sel - 1, file, sizeof(file))) return false;
+            CONFIG_ReadTemplate(file);
             return true;
         }
-        char path[sizeof(Model.icon)];
-        if (!icon_file_of(sel, path, sizeof(path))) return false;
-        strlcpy(Model.icon, path, sizeof(Model.icon));
-        return true;
-    }
-    default: {  // layouts
-        char path[32];
-        if (sel < 1 || sel > st.count) return false;
-        if (sel <= st.num_layouts) {
-            char file[16];
-            if (!LOADSAVE_ListDir("layout", ".ini", sel - 1, file, sizeof(file))) return false;
-            tfp_snprintf(path, sizeof(path), "layout/%s", file);
-        } else {
-            model_path(path, sizeof(path), sel - st.num_layouts);
+        case LOADSAVE_ICON: {
+            if (sel <= 0) {
+                Model.icon[0] = '\0';
+                return true;
+            }
+            char path[sizeof(Model.icon)];
+            if (!icon_file_of(sel, path, sizeof(path))) return false;
+            strlcpy(Model.icon, path, sizeof(Model.icon));
+            return true;
         }
-        CONFIG_ReadLayout(path);
-        return true;
-    }
+        default: {  // layouts
+            char path[32];
+            if (sel < 1 || sel > st.count) return false;
+            if (sel <= st.num_layouts) {
+                char file[16];
+                if (!LOADSAVE_ListDir("layout", ".ini", sel - 1, file, sizeof(file))) return false;
+                tfp_snprintf(path, sizeof(path), "layout/%s", file);
+            } else {
+                model_path(path, sizeof(path), sel - st.num_layouts);
+            }
+            CONFIG_ReadLayout(path);
+            return true;
+        }
     }
 }
 
@@ -239,7 +241,8 @@ void confirm_icon_cb(GuiObject*, void*) { confirm(); }
 int loadsave_action_cb(uint32_t buttons, uint8_t flags, void*) {
     if (PAGE_IsRelease(flags)) return 1;
     if (PAGE_IsButton(buttons, BUT_EXIT) ||
-        (state().mode == LOADSAVE_LAYOUT && (PAGE_IsButton(buttons, BUT_LEFT) || PAGE_IsButton(buttons, BUT_RIGHT)))) {
+        (state().mode == LOADSAVE_LAYOUT &&
+         (PAGE_IsButton(buttons, BUT_LEFT) || PAGE_IsButton(buttons, BUT_RIGHT)))) {
         close_screen();
         return 1;
     }
@@ -248,50 +251,53 @@ int loadsave_action_cb(uint32_t buttons, uint8_t flags, void*) {
 
 void fill_entries(LoadSaveState& st) {
     switch (st.mode) {
-    case LOADSAVE_LOAD_MODEL:
-        st.count = static_cast<uint16_t>(LOADSAVE_CountModels());
-        st.selected = CONFIG_GetCurrentModel() <= st.count ? CONFIG_GetCurrentModel() : 0;
-        break;
-    case LOADSAVE_COPY_MODEL:
-        st.count = static_cast<uint16_t>(LOADSAVE_CountModels());
-        st.selected = 0;
-        break;
-    case LOADSAVE_TEMPLATE:
-        st.count = static_cast<uint16_t>(LOADSAVE_ListDir("template", ".ini", -1, nullptr, 0));
-        st.selected = st.count ? 1 : 0;
-        break;
-    case LOADSAVE_ICON: {
-        st.count = static_cast<uint16_t>(1 + LOADSAVE_ListDir("modelico", ".pbm", -1, nullptr, 0, icon_fits));
-        st.selected = 0;
-        const char* icon = Model.icon;
-        if (strncmp(icon, ICON_DIR_PREFIX, sizeof(ICON_DIR_PREFIX) - 1) == 0) icon += sizeof(ICON_DIR_PREFIX) - 1;
-        for (int i = 1; icon[0] && i < st.count; i++) {
-            char file[16];
-            if (LOADSAVE_ListDir("modelico", ".pbm", i - 1, file, sizeof(file), icon_fits) &&
-                strncasecmp(file, icon, 13) == 0) {
-                st.selected = static_cast<int16_t>(i);
-                break;
+        case LOADSAVE_LOAD_MODEL:
+            st.count = static_cast<uint16_t>(LOADSAVE_CountModels());
+            st.selected = CONFIG_GetCurrentModel() <= st.count ? CONFIG_GetCurrentModel() : 0;
+            break;
+        case LOADSAVE_COPY_MODEL:
+            st.count = static_cast<uint16_t>(LOADSAVE_CountModels());
+            st.selected = 0;
+            break;
+        case LOADSAVE_TEMPLATE:
+            st.count = static_cast<uint16_t>(LOADSAVE_ListDir("template", ".ini", -1, nullptr, 0));
+            st.selected = st.count ? 1 : 0;
+            break;
+        case LOADSAVE_ICON: {
+            st.count =
+                static_cast<uint16_t>(1 + LOADSAVE_ListDir("modelico", ".pbm", -1, nullptr, 0, icon_fits));
+            st.selected = 0;
+            const char* icon = Model.icon;
+            if (strncmp(icon, ICON_DIR_PREFIX, sizeof(ICON_DIR_PREFIX) - 1) == 0)
+                icon += sizeof(ICON_DIR_PREFIX) - 1;
+            for (int i = 1; icon[0] && i < st.count; i++) {
+                char file[16];
+                if (LOADSAVE_ListDir("modelico", ".pbm", i - 1, file, sizeof(file), icon_fits) &&
+                    strncasecmp(file, icon, 13) == 0) {
+                    st.selected = static_cast<int16_t>(i);
+                    break;
+                }
             }
+            break;
         }
-        break;
-    }
-    default: {
-        st.num_layouts = static_cast<uint16_t>(LOADSAVE_ListDir("layout", ".ini", -1, nullptr, 0));
-        const int models = LOADSAVE_CountModels();
-        int total = st.num_layouts + models;
-        if (total > LOADSAVE_MAX_ENTRIES) total = LOADSAVE_MAX_ENTRIES;
-        st.count = static_cast<uint16_t>(total);
-        st.selected = st.num_layouts ? 1 : 0;
-        for (int i = 0; i < st.num_layouts; i++) {
-            char file[16];
-            if (LOADSAVE_ListDir("layout", ".ini", i, file, sizeof(file)) && strcasecmp(file, "default.ini") == 0) {
-                st.selected = static_cast<int16_t>(i + 1);
-                break;
+        default: {
+            st.num_layouts = static_cast<uint16_t>(LOADSAVE_ListDir("layout", ".ini", -1, nullptr, 0));
+            const int models = LOADSAVE_CountModels();
+            int total = st.num_layouts + models;
+            if (total > LOADSAVE_MAX_ENTRIES) total = LOADSAVE_MAX_ENTRIES;
+            st.count = static_cast<uint16_t>(total);
+            st.selected = st.num_layouts ? 1 : 0;
+            for (int i = 0; i < st.num_layouts; i++) {
+                char file[16];
+                if (LOADSAVE_ListDir("layout", ".ini", i, file, sizeof(file)) &&
+                    strcasecmp(file, "default.ini") == 0) {
+                    st.selected = static_cast<int16_t>(i + 1);
+                    break;
+                }
             }
+            if (!st.num_layouts && st.count) st.selected = 1;
+            break;
         }
-        if (!st.num_layouts && st.count) st.selected = 1;
-        break;
-    }
     }
 }
 }  // namespace
@@ -345,14 +351,15 @@ void MODELPage_ShowLoadSave(int mode, void (*back)(int8_t)) {
 
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     if (st.mode == LOADSAVE_ICON) {
-        GUI_CreateTextSelectPlate(&gui.icon_sel, 21, 2, 24, 2, &plain, confirm_icon_cb, icon_value_cb, nullptr);
+        GUI_CreateTextSelectPlate(&gui.icon_sel, 21, 2, 24, 2, &plain, confirm_icon_cb, icon_value_cb,
+                                  nullptr);
         const char* file = icon_file_of(st.selected, st.icon_path, sizeof(st.icon_path));
         if (file != st.icon_path) strlcpy(st.icon_path, file ? file : "", sizeof(st.icon_path));
         GUI_CreateImageOffset(&gui.icon, 25, 8, 6, 4, 0, 0, st.icon_path, nullptr, nullptr);
         GUI_SetSelected(&gui.icon_sel);
         return;
     }
-    GUI_CreateListBoxPlateText(&gui.listbox, 0, 2, 66, 24, st.count, static_cast<int16_t>(st.selected - 1), &plain,
-                               LISTBOX_KEY_UPDOWN, string_cb, select_cb, confirm_list_cb, nullptr);
+    GUI_CreateListBoxPlateText(&gui.listbox, 0, 2, 66, 24, st.count, static_cast<int16_t>(st.selected - 1),
+                               &plain, LISTBOX_KEY_UPDOWN, string_cb, select_cb, confirm_list_cb, nullptr);
     GUI_SetSelected(&gui.listbox);
 }

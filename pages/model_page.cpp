@@ -1,6 +1,8 @@
 // "Model setup": load, copy, template and reset; name, icon, type, power,
 // PPM input, video, protocol with its options and binding, fixed ID, number
 // of channels and mixer mode.
+#include "pages/model_page.h"
+
 #include "config/model_config.h"
 #include "core/records.h"
 #include "core/strings.h"
@@ -12,7 +14,6 @@
 #include "model/mixer.h"
 #include "model/standard.h"
 #include "pages/model_loadsave.h"
-#include "pages/model_page.h"
 #include "pages/page_memory.h"
 #include "pages/page_text.h"
 #include "pages/pages.h"
@@ -34,7 +35,7 @@ enum Row : uint8_t {
     NUM_ROWS,
 };
 
-constexpr int NAME_MAX_LEN = 20;   // the keyboard's limit
+constexpr int NAME_MAX_LEN = 20;  // the keyboard's limit
 constexpr int32_t FIXED_ID_MAX = 999999;
 constexpr uint16_t BUTTON_W = 28;
 
@@ -56,7 +57,7 @@ struct ModelState {
     int callback_result;  // set by the keyboard: 1 DONE, 0 Exit
     char text[32];        // what the keyboard edits
     uint8_t editing_name;
-    char shown[40];       // texts shortened for their buttons
+    char shown[40];  // texts shortened for their buttons
 };
 
 // Remembered row of the page.
@@ -123,7 +124,8 @@ void open_keyboard(bool name) {
             tfp_snprintf(st.text, sizeof(st.text), "%d", id);
         else
             st.text[0] = '\0';
-        GUI_CreateKeyboard(&kb.keyboard, KEYBOARD_NUM, st.text, FIXED_ID_MAX, keyboard_done_cb, &st.callback_result);
+        GUI_CreateKeyboard(&kb.keyboard, KEYBOARD_NUM, st.text, FIXED_ID_MAX, keyboard_done_cb,
+                           &st.callback_result);
     }
 }
 
@@ -177,7 +179,8 @@ void icon_press_cb(GuiObject*, const void*) {
 const char* type_cb(GuiObject* obj, int dir, void*) {
     static const char* const types[] = {_tr_noop("Heli"), _tr_noop("Plane"), _tr_noop("Multi")};
     bool changed = false;
-    const int old = Model.type >= MODELTYPE_HELI && Model.type <= MODELTYPE_MULTI ? Model.type : MODELTYPE_HELI;
+    const int old =
+        Model.type >= MODELTYPE_HELI && Model.type <= MODELTYPE_MULTI ? Model.type : MODELTYPE_HELI;
     const int type = GUI_TextSelectHelper(old, MODELTYPE_HELI, MODELTYPE_MULTI, dir, 1, 1, &changed);
     if (changed) {
         Model.type = static_cast<ModelType>(type);
@@ -298,8 +301,8 @@ const char* mixermode_cb(GuiObject* obj, int dir, void*) {
 
 const char* row_label(int row) {
     static const char* const labels[NUM_ROWS] = {
-        _tr_noop("File"),  _tr_noop("Model name"), _tr_noop("Icon"), _tr_noop("Model type"),
-        _tr_noop("Tx power"), _tr_noop("PPM In"), _tr_noop("Video"), nullptr,
+        _tr_noop("File"),     _tr_noop("Model name"), _tr_noop("Icon"),     _tr_noop("Model type"),
+        _tr_noop("Tx power"), _tr_noop("PPM In"),     _tr_noop("Video"),    nullptr,
         _tr_noop("Fixed ID"), _tr_noop("# Channels"), _tr_noop("Mixer GUI")};
     return labels[row];
 }
@@ -308,47 +311,49 @@ int row_cb(int absrow, int relrow, int y, void*) {
     ModelObjs& gui = objs();
     const LabelDesc plain = PAGE_ThemeLabel(DEFAULT_FONT_INDEX);
     const int r = absrow;
-    if (r != ROW_PROTOCOL) GUI_CreateLabelBox(&gui.label[relrow], 2, y, 26, 2, &plain, nullptr, nullptr, _tr(row_label(r)));
+    if (r != ROW_PROTOCOL)
+        GUI_CreateLabelBox(&gui.label[relrow], 2, y, 26, 2, &plain, nullptr, nullptr, _tr(row_label(r)));
     GuiTextSelect* sel = &gui.sel[relrow];
     GuiButton* button = &gui.button[relrow];
     switch (r) {
-    case ROW_FILE:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, file_press_cb, file_cb, nullptr);
-        return 1;
-    case ROW_NAME:
-        GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, name_cb, name_press_cb, nullptr);
-        return 1;
-    case ROW_ICON:
-        GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, icon_cb, icon_press_cb, nullptr);
-        return 1;
-    case ROW_TYPE:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, type_press_cb, type_cb, nullptr);
-        GUI_TextSelectEnablePress(sel, Model.type == MODELTYPE_HELI);
-        return 1;
-    case ROW_TXPOWER:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, power_cb, nullptr);
-        return 1;
-    case ROW_PPMIN:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, ppmin_press_cb, ppmin_cb, nullptr);
-        GUI_TextSelectEnablePress(sel, PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF);
-        return 1;
-    case ROW_VIDEO:
-        GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, video_cb, video_press_cb, nullptr);
-        return 1;
-    case ROW_PROTOCOL:
-        GUI_CreateTextSelectPlate(sel, 2, y, 22, 2, &plain, protocol_press_cb, protocol_cb, nullptr);
-        GUI_TextSelectEnablePress(sel, PROTOCOL_GetOptions() != nullptr);
-        GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, bind_cb, bind_press_cb, nullptr);
-        return 2;
-    case ROW_FIXEDID:
-        GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, fixedid_cb, fixedid_press_cb, nullptr);
-        return 1;
-    case ROW_CHANNELS:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, channels_cb, nullptr);
-        return 1;
-    default:
-        GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, mixermode_cb, nullptr);
-        return 1;
+        case ROW_FILE:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, file_press_cb, file_cb, nullptr);
+            return 1;
+        case ROW_NAME:
+            GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, name_cb, name_press_cb, nullptr);
+            return 1;
+        case ROW_ICON:
+            GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, icon_cb, icon_press_cb, nullptr);
+            return 1;
+        case ROW_TYPE:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, type_press_cb, type_cb, nullptr);
+            GUI_TextSelectEnablePress(sel, Model.type == MODELTYPE_HELI);
+            return 1;
+        case ROW_TXPOWER:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, power_cb, nullptr);
+            return 1;
+        case ROW_PPMIN:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, ppmin_press_cb, ppmin_cb, nullptr);
+            GUI_TextSelectEnablePress(sel, PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF);
+            return 1;
+        case ROW_VIDEO:
+            GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, video_cb, video_press_cb, nullptr);
+            return 1;
+        case ROW_PROTOCOL:
+            GUI_CreateTextSelectPlate(sel, 2, y, 22, 2, &plain, protocol_press_cb, protocol_cb, nullptr);
+            GUI_TextSelectEnablePress(sel, PROTOCOL_GetOptions() != nullptr);
+            GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, bind_cb, bind_press_cb, nullptr);
+            return 2;
+        case ROW_FIXEDID:
+            GUI_CreateButtonPlateText(button, 28, y, BUTTON_W, 2, &plain, fixedid_cb, fixedid_press_cb,
+                                      nullptr);
+            return 1;
+        case ROW_CHANNELS:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, channels_cb, nullptr);
+            return 1;
+        default:
+            GUI_CreateTextSelectPlate(sel, 28, y, 22, 2, &plain, nullptr, mixermode_cb, nullptr);
+            return 1;
     }
 }
 
@@ -356,15 +361,12 @@ GuiObject* getobj_cb(int relrow, int col, void*) {
     ModelObjs& gui = objs();
     const int row = relrow + GUI_ScrollableCurrentRow(&gui.scrollable);
     switch (row) {
-    case ROW_NAME:
-    case ROW_ICON:
-    case ROW_VIDEO:
-    case ROW_FIXEDID:
-        return &gui.button[relrow];
-    case ROW_PROTOCOL:
-        return col == 0 ? static_cast<GuiObject*>(&gui.sel[relrow]) : &gui.button[relrow];
-    default:
-        return &gui.sel[relrow];
+        case ROW_NAME:
+        case ROW_ICON:
+        case ROW_VIDEO:
+        case ROW_FIXEDID: return &gui.button[relrow];
+        case ROW_PROTOCOL: return col == 0 ? static_cast<GuiObject*>(&gui.sel[relrow]) : &gui.button[relrow];
+        default: return &gui.sel[relrow];
     }
 }
 

@@ -22,8 +22,8 @@ constexpr int LABEL_LEN = 24;
 
 struct SubRow {
     GuiSelectValueCallback value;
-    GuiSelectCallback select;       // Enter; or none
-    GuiSelectInputCallback input;   // a source picked by moving it; or none
+    GuiSelectCallback select;      // Enter; or none
+    GuiSelectInputCallback input;  // a source picked by moving it; or none
 };
 
 struct SubObjs {
@@ -94,9 +94,11 @@ int row_cb(int absrow, int relrow, int y, void*) {
     GUI_CreateLabelBox(&gui.label[relrow], 0, y, 26, 2, &plain, nullptr, nullptr, st.labels[absrow]);
     void* data = const_cast<void*>(PAGE_IntData(absrow));
     if (row.input)
-        GUI_CreateTextSourcePlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value, row.input, data);
+        GUI_CreateTextSourcePlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value,
+                                  row.input, data);
     else
-        GUI_CreateTextSelectPlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value, data);
+        GUI_CreateTextSelectPlate(&gui.sel[relrow], 28, y, SELECT_WIDTH, 2, &plain, row.select, row.value,
+                                  data);
     return 1;
 }
 
@@ -136,7 +138,8 @@ const char* invert_cb(GuiObject*, int dir, void* data) {
     const uint8_t bit = static_cast<uint8_t>(1u << (PAGE_DataInt(data) - 1));
     int on = (Model.swash_invert & bit) ? 1 : 0;
     on = GUI_TextSelectHelper(on, 0, 1, dir, 1, 1, nullptr);
-    if (dir) Model.swash_invert = static_cast<uint8_t>(on ? Model.swash_invert | bit : Model.swash_invert & ~bit);
+    if (dir)
+        Model.swash_invert = static_cast<uint8_t>(on ? Model.swash_invert | bit : Model.swash_invert & ~bit);
     return on ? _tr("Inverted") : _tr("Normal");
 }
 
@@ -152,8 +155,9 @@ const char* swash_mix_cb(GuiObject*, int dir, void* data) {
 }
 
 constexpr SubRow swash_rows[] = {
-    {swash_type_cb, nullptr, nullptr}, {invert_cb, invert_flip_cb, nullptr}, {invert_cb, invert_flip_cb, nullptr},
-    {invert_cb, invert_flip_cb, nullptr}, {swash_mix_cb, nullptr, nullptr}, {swash_mix_cb, nullptr, nullptr},
+    {swash_type_cb, nullptr, nullptr},    {invert_cb, invert_flip_cb, nullptr},
+    {invert_cb, invert_flip_cb, nullptr}, {invert_cb, invert_flip_cb, nullptr},
+    {swash_mix_cb, nullptr, nullptr},     {swash_mix_cb, nullptr, nullptr},
     {swash_mix_cb, nullptr, nullptr},
 };
 
@@ -185,8 +189,12 @@ constexpr SubRow option_rows[NUM_PROTO_OPTS] = {
 };
 
 // ---- PPM input ----------------------------------------------------------------
-const char* centerpw_cb(GuiObject*, int dir, void*) { return number_text(step_field(Model.centerpw, 1000, 1800, dir, 10, 50)); }
-const char* deltapw_cb(GuiObject*, int dir, void*) { return number_text(step_field(Model.deltapw, 100, 700, dir, 10, 50)); }
+const char* centerpw_cb(GuiObject*, int dir, void*) {
+    return number_text(step_field(Model.centerpw, 1000, 1800, dir, 10, 50));
+}
+const char* deltapw_cb(GuiObject*, int dir, void*) {
+    return number_text(step_field(Model.deltapw, 100, 700, dir, 10, 50));
+}
 
 const char* ppm_count_cb(GuiObject*, int dir, void*) {
     int n = PPMIN_NumChannels(Model.ppm_in_setup);
@@ -195,7 +203,9 @@ const char* ppm_count_cb(GuiObject*, int dir, void*) {
     return number_text(n);
 }
 
-const char* trainer_sw_cb(GuiObject*, int dir, void*) { return source_text(step_source(Model.ppm_in_switch, dir)); }
+const char* trainer_sw_cb(GuiObject*, int dir, void*) {
+    return source_text(step_source(Model.ppm_in_switch, dir));
+}
 void trainer_sw_flip_cb(GuiObject* obj, void*) {
     Model.ppm_in_switch ^= SRC_INVERT;
     _GUI_Redraw(obj);
@@ -228,11 +238,17 @@ constexpr SubRow extend_rows[] = {
     {centerpw_cb, nullptr, nullptr}, {deltapw_cb, nullptr, nullptr}, {ppm_count_cb, nullptr, nullptr}};
 
 constexpr SubRow trainer_rows[] = {
-    {centerpw_cb, nullptr, nullptr}, {deltapw_cb, nullptr, nullptr},
+    {centerpw_cb, nullptr, nullptr},
+    {deltapw_cb, nullptr, nullptr},
     {trainer_sw_cb, trainer_sw_flip_cb, trainer_sw_input_cb},
-    {ppm_map_cb, nullptr, nullptr}, {ppm_map_cb, nullptr, nullptr}, {ppm_map_cb, nullptr, nullptr},
-    {ppm_map_cb, nullptr, nullptr}, {ppm_map_cb, nullptr, nullptr}, {ppm_map_cb, nullptr, nullptr},
-    {ppm_map_cb, nullptr, nullptr}, {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
+    {ppm_map_cb, nullptr, nullptr},
 };
 
 // ---- video --------------------------------------------------------------------

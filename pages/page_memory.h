@@ -23,8 +23,8 @@ alignas(std::max_align_t) extern unsigned char pagemem[PAGEMEM_SIZE];
 extern LabelDesc labelDesc;
 
 // Where the system dialog's record lives, ahead of every page's records.
-inline constexpr size_t PAGE_OBJS_OFFSET =
-    (sizeof(GuiDialog) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+inline constexpr size_t PAGE_OBJS_OFFSET = (sizeof(GuiDialog) + alignof(std::max_align_t) - 1) /
+                                           alignof(std::max_align_t) * alignof(std::max_align_t);
 
 inline GuiDialog* PAGE_DialogRecord() { return reinterpret_cast<GuiDialog*>(gui_objs); }
 
@@ -64,7 +64,9 @@ T& PAGE_ClearMem() {
 LabelDesc PAGE_ThemeLabel(int index);
 
 // Callback data that is just a small number.
-inline const void* PAGE_IntData(int value) { return reinterpret_cast<const void*>(static_cast<intptr_t>(value)); }
+inline const void* PAGE_IntData(int value) {
+    return reinterpret_cast<const void*>(static_cast<intptr_t>(value));
+}
 inline int PAGE_DataInt(const void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
 // Button helpers for page handlers.

@@ -8,8 +8,8 @@
 
 struct PageEntry {
     void (*init)(int8_t argument);
-    void (*event)();  // every 100 ms, or none
-    void (*exit)();   // or none
+    void (*event)();    // every 100 ms, or none
+    void (*exit)();     // or none
     const char* title;  // untranslated; the names quick pages are stored under
 };
 

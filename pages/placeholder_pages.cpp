@@ -21,4 +21,3 @@ void PAGE_PlaceholderInit() {
     PAGE_RemoveAllObjects();
     PAGE_ShowHeader(PAGE_GetName(PAGE_GetID()));
 }
-

@@ -63,9 +63,9 @@ uint64_t unsafe_entries() { return PROTOCOL_CheckSafe() & safety_enabled; }
 
 int safe_percent(uint8_t setting) {
     switch (setting) {
-    case 1: return -100;  // min
-    case 3: return 100;   // max
-    default: return 0;    // none, zero
+        case 1: return -100;  // min
+        case 3: return 100;   // max
+        default: return 0;    // none, zero
     }
 }
 
@@ -139,8 +139,8 @@ void stdmixer_done_cb(uint8_t result, void* data) {
 }
 
 const char* permtimer_text_cb(GuiObject*, const void* data) {
-    tfp_snprintf(dlg_string, sizeof(dlg_string), _tr("Do you really want\nto reset the\n permanent timer %d?"),
-                 PAGE_DataInt(data) + 1);
+    tfp_snprintf(dlg_string, sizeof(dlg_string),
+                 _tr("Do you really want\nto reset the\n permanent timer %d?"), PAGE_DataInt(data) + 1);
     return dlg_string;
 }
 

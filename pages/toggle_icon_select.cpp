@@ -126,8 +126,8 @@ void show(int selected_icon) {
     marked.style = LABEL_INVERTED;
     for (int j = 0; j < st.positions; j++) {
         const uint16_t y = static_cast<uint16_t>(4 + 2 * j);
-        GUI_CreateLabelBox(&gui.pos_label[j], 0, y, 4, 2, j == current_toggleicon ? &marked : &plain, pos_label_cb,
-                           nullptr, PAGE_IntData(j));
+        GUI_CreateLabelBox(&gui.pos_label[j], 0, y, 4, 2, j == current_toggleicon ? &marked : &plain,
+                           pos_label_cb, nullptr, PAGE_IntData(j));
         GUI_CreateLabelBox(&gui.pos_icon[j], 6, y, 2, 2, &plain, TGLICO_font_cb, nullptr,
                            PAGE_IntData(element().extra[j]));
     }
@@ -137,7 +137,8 @@ void show(int selected_icon) {
                          grid_row_cb, grid_getobj_cb, nullptr, nullptr);
     GuiObject* sel = nullptr;
     if (selected_icon >= 0 && selected_icon < count)
-        sel = GUI_ShowScrollableRowCol(&gui.grid, selected_icon / ICONS_PER_ROW, selected_icon % ICONS_PER_ROW);
+        sel =
+            GUI_ShowScrollableRowCol(&gui.grid, selected_icon / ICONS_PER_ROW, selected_icon % ICONS_PER_ROW);
     if (!sel) sel = GUI_ShowScrollableRowOffset(&gui.grid, 0);
     GUI_SetSelected(sel);
 }
@@ -151,7 +152,9 @@ void MAINPAGE_ShowToggleIcons(int idx) {
     const LayoutElement& e = element();
     for (int j = 0; j < MAX_POSITIONS; j++) st.saved[j] = e.extra[j];
     const int positions = INPUT_NumSwitchPos(SRC_Number(e.src));
-    st.positions = static_cast<uint8_t>(positions < 2 ? 2 : positions > MAX_POSITIONS ? MAX_POSITIONS : positions);
+    st.positions = static_cast<uint8_t>(positions < 2               ? 2
+                                        : positions > MAX_POSITIONS ? MAX_POSITIONS
+                                                                    : positions);
     char name[24];
     strlcpy(st.title, INPUT_SourceNameAbbrevSwitch(name, e.src), sizeof(st.title));
     current_toggleicon = 0;

@@ -1,6 +1,4 @@
 #include "protocol/afhds2a_a7105.h"
-#include "protocol/channel_scale.h"
-#include "protocol/proto_desc.h"
 
 #include <array>
 #include <cstring>
@@ -12,6 +10,8 @@
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"
 #include "protocol/afhds2a_telemetry.h"
+#include "protocol/channel_scale.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 
 namespace {
@@ -30,6 +30,7 @@ enum PacketType : uint8_t { PKT_STICKS = 0, PKT_SETTINGS = 1, PKT_FAILSAFE = 2 }
 enum State : uint8_t { BIND1 = 0, BIND2 = 1, BIND3 = 2, BIND4 = 3, DATA = 4 };
 enum Outputs : int16_t { PWM_IBUS = 0, PPM_IBUS = 1, PWM_SBUS = 2, PPM_SBUS = 3 };
 
+// clang-format off
 const char* const afhds2a_opts[] = {
     "Outputs",   "PWM/IBUS", "PPM/IBUS", "PWM/SBUS", "PPM/SBUS", nullptr,
     "Servo Hz",  "50",       "400",      "5",        nullptr,
@@ -39,14 +40,17 @@ const char* const afhds2a_opts[] = {
     "RX ID2",    "-32768",   "32767",    "1",        nullptr,
     nullptr,
 };
+// clang-format on
 
 // Registers 0x00..0x31; 0xFF leaves a register alone.
+// clang-format off
 constexpr uint8_t AFHDS2A_regs[] = {
     0xFF, 0x62, 0x00, 0x25, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x3C, 0x05, 0x00, 0x50,
     0x9E, 0x4B, 0x00, 0x02, 0x16, 0x2B, 0x12, 0x4F, 0x62, 0x80, 0xFF, 0xFF, 0x2A, 0x32, 0xC3, 0x1F,
     0x1E, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x3B, 0x00, 0x17, 0x47, 0x80, 0x03, 0x01, 0x45, 0x18, 0x00,
     0x01, 0x0F,
 };
+// clang-format on
 
 uint8_t packet[RX_PACKET_SIZE];
 uint8_t txid[4];
@@ -243,7 +247,9 @@ void data_step() {
     }
     A7105_WriteData(packet, TX_PACKET_SIZE, hopping_frequency[channel]);
     channel = static_cast<uint8_t>((channel + 1) % NUM_HOPS);
-    packet_type = packet_count % 1313 == 0 ? PKT_SETTINGS : packet_count % 1569 == 0 ? PKT_FAILSAFE : PKT_STICKS;
+    packet_type = packet_count % 1313 == 0   ? PKT_SETTINGS
+                  : packet_count % 1569 == 0 ? PKT_FAILSAFE
+                                             : PKT_STICKS;
     if (tx_power != Model.tx_power) {
         tx_power = static_cast<uint8_t>(Model.tx_power);
         A7105_SetPower(tx_power);

@@ -43,7 +43,9 @@ void decode_pressure(uint32_t d) {
     if (Model.ground_level == 0) Model.ground_level = a;
     // The ground level comes from the model file and may be anything.
     const int64_t diff = int64_t{a} - Model.ground_level;
-    set_value(TELEM_FRSKY_ALTITUDE, static_cast<int32_t>(diff < INT32_MIN ? INT32_MIN : diff > INT32_MAX ? INT32_MAX : diff));
+    set_value(TELEM_FRSKY_ALTITUDE, static_cast<int32_t>(diff < INT32_MIN   ? INT32_MIN
+                                                         : diff > INT32_MAX ? INT32_MAX
+                                                                            : diff));
 }
 
 void decode_entry(const Entry& e, Counts& c) {
@@ -60,8 +62,10 @@ void decode_entry(const Entry& e, Counts& c) {
                 set_value(TELEM_FRSKY_VOLT3, w);
             break;
         case 0x01:
-            if (e.at(1) == 0) set_value(TELEM_FRSKY_TEMP1, (w - 400) / 10);
-            else if (e.at(1) == 1) set_value(TELEM_FRSKY_TEMP2, (w - 400) / 10);
+            if (e.at(1) == 0)
+                set_value(TELEM_FRSKY_TEMP1, (w - 400) / 10);
+            else if (e.at(1) == 1)
+                set_value(TELEM_FRSKY_TEMP2, (w - 400) / 10);
             break;
         case 0x02: set_value(TELEM_FRSKY_RPM, w); break;
         case 0x04:

@@ -155,7 +155,8 @@ uint16_t assan_callback() {
                 continue;
             case DATA0:
             case DATA3:
-                NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, &packet[ID_AT + 4 * hopping_frequency_no], 4);
+                NRF24L01_WriteRegisterMulti(NRF24L01_10_TX_ADDR, &packet[ID_AT + 4 * hopping_frequency_no],
+                                            4);
                 NRF24L01_WriteReg(NRF24L01_05_RF_CH, hopping_frequency[hopping_frequency_no]);
                 hopping_frequency_no ^= 1;
                 state = DATA1;

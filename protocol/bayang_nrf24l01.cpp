@@ -27,31 +27,33 @@ constexpr int32_t VOLT_UNKNOWN = 888;
 enum Option : int { OPT_TELEMETRY = 0, OPT_FORMAT = 1, OPT_ANALOG_AUX = 2 };
 enum Format : uint8_t { REGULAR, X16_AH, IRDRONE, DHD_D4, H8S_3D, FORMAT_COUNT };
 
+// clang-format off
 const char* const bay_opts[] = {
     "Telemetry", "Off", "On", nullptr,
     "Format", "regular", "X16-AH", "IRDRONE", "DHD D4", "H8S 3D", nullptr,
     "Analog Aux", "Off", "On", nullptr,
     nullptr,
 };
+// clang-format on
 
 // What sets one receiver format apart. Bytes 10-11 of the bind packet and
 // 12-13 of every packet are fixed, or (-1) the identifier byte / the format's
 // own rule written by build().
 struct FormatRow {
     uint8_t bind_chan;
-    uint8_t data_type;       // byte 0 of data packets
+    uint8_t data_type;         // byte 0 of data packets
     int16_t bind_10, bind_11;  // -1: txid[0], txid[1]
     int16_t tail_12, tail_13;  // -1: txid[2]; -2: channel 14 or 0x0A
-    bool first_hop_from_id;  // rf_channels[0] from the identifier
+    bool first_hop_from_id;    // rf_channels[0] from the identifier
 };
 // Every format binds on its own channel: "DHD D4" and "H8S 3D" on 0, never on
 // whatever the format chosen before used.
 constexpr std::array<FormatRow, FORMAT_COUNT> formats = {{
-    {0, 0xA5, -1, -1, -1, -2, false},      // regular
+    {0, 0xA5, -1, -1, -1, -2, false},           // regular
     {10, 0xA6, 0x00, 0x00, 0x00, 0x00, false},  // X16-AH
     {10, 0xA6, 0x30, 0x01, 0xE0, 0x2E, false},  // IRDRONE
     {0, 0xA5, 0xC8, 0x99, 0x37, 0xED, true},    // DHD D4
-    {0, 0xA5, -1, -1, -1, 0x34, false},     // H8S 3D
+    {0, 0xA5, -1, -1, -1, 0x34, false},         // H8S 3D
 }};
 
 uint8_t txid[3];
@@ -110,7 +112,8 @@ void build(uint8_t* p, bool bind) {
         p[10] = fixed_or(row->bind_10, txid[0]);
         p[11] = fixed_or(row->bind_11, txid[1]);
     } else {
-        const uint16_t a = scale(0, 1023, 0), e = scale(1, 0, 1023), t = scale(2, 0, 1023), r = scale(3, 1023, 0);
+        const uint16_t a = scale(0, 1023, 0), e = scale(1, 0, 1023), t = scale(2, 0, 1023),
+                       r = scale(3, 1023, 0);
         p[0] = row->data_type;
         p[1] = analogaux ? static_cast<uint8_t>(scale(12, 0, 255)) : 0xFA;
         p[2] = static_cast<uint8_t>((on(5) ? 0x08 : 0) | (on(8) ? 0x02 : 0) | (on(9) ? 0x01 : 0) |

@@ -19,7 +19,8 @@ bool BAYANG_ParseTelemetry(std::span<const uint8_t> a) {
     store(TELEM_DSM_FLOG_FADESL, (a[3] & 0x08) ? 100 : 0);
     // The two top bits of byte 8 say which fade counter follows; the fourth
     // code has none and goes to the unused value 0.
-    static constexpr int counter_ids[4] = {TELEM_DSM_FLOG_FADESA, TELEM_DSM_FLOG_FADESB, TELEM_DSM_FLOG_FADESR, 0};
+    static constexpr int counter_ids[4] = {TELEM_DSM_FLOG_FADESA, TELEM_DSM_FLOG_FADESB,
+                                           TELEM_DSM_FLOG_FADESR, 0};
     store(counter_ids[a[8] >> 6], ((a[8] & 0x3F) << 8) | a[9]);
     return true;
 }

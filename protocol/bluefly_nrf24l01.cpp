@@ -35,12 +35,9 @@ void build_payload(std::span<uint8_t> payload) {
 
 // Build; data tune, flush, send; -; bind count, tune, flush, send; -; power.
 constexpr uint16_t steps[] = {
-    SLOT_BUILD,
-    SLOT_DATA_TUNE | SLOT_FLUSH | SLOT_DATA_SEND,
-    SLOT_NONE,
-    SLOT_BIND_COUNT | SLOT_BIND_TUNE | SLOT_BIND_FLUSH | SLOT_BIND_SEND,
-    SLOT_NONE,
-    SLOT_POWER,
+    SLOT_BUILD, SLOT_DATA_TUNE | SLOT_FLUSH | SLOT_DATA_SEND,
+    SLOT_NONE,  SLOT_BIND_COUNT | SLOT_BIND_TUNE | SLOT_BIND_FLUSH | SLOT_BIND_SEND,
+    SLOT_NONE,  SLOT_POWER,
 };
 constexpr Nrf24SlotDesc slots = {
     .steps = steps,

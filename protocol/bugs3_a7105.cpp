@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/power.h"
-
 #include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/a7105.h"
@@ -29,19 +27,23 @@ constexpr uint8_t A7105_03_FIFOI = 0x03;
 constexpr uint16_t PERIOD_UNIT = 200;
 constexpr int OPT_FREQ_TUNE = 0;
 
+// clang-format off
 const char* const bugs3_opts[] = {
     "Freq Tune", "-300", "300", "655361", nullptr,
     nullptr,
 };
+// clang-format on
 
 struct RadioData {
     uint32_t id;
     uint8_t channels[NUM_HOPS];
 };
+// clang-format off
 constexpr RadioData radio_records[2] = {
     {0xAC59A453, {0x1D, 0x3B, 0x4D, 0x29, 0x11, 0x2D, 0x0B, 0x3D, 0x59, 0x48, 0x17, 0x41, 0x23, 0x4E, 0x2A, 0x63}},
     {0xA4C56AB4, {0x4B, 0x19, 0x35, 0x1E, 0x63, 0x0F, 0x45, 0x21, 0x51, 0x3A, 0x5D, 0x25, 0x0A, 0x44, 0x61, 0x27}},
 };
+// clang-format on
 
 enum State : uint8_t { BIND_SEND = 0, BIND_LISTEN, BIND_ANSWER, DATA_SEND, DATA_LISTEN, DATA_ANSWER };
 
@@ -242,8 +244,11 @@ void initialize(bool bind) {
     packet_count = 0;
     arming.Reset(0x20);
     arming.previous = channel(4) > 0;
-    PROTO_StartWithSetup(
-        {.reset = A7105_Reset, .setup = bugs3_init, .ready = nullptr, .callback = bugs3_cb, .first_delay = 100});
+    PROTO_StartWithSetup({.reset = A7105_Reset,
+                          .setup = bugs3_init,
+                          .ready = nullptr,
+                          .callback = bugs3_cb,
+                          .first_delay = 100});
 }
 }  // namespace
 

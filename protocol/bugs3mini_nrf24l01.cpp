@@ -134,7 +134,8 @@ void build_packet(bool bind) {
         packet[9] = coarse(e);
         packet[10] = coarse(r);
         packet[11] = static_cast<uint8_t>((t << 7) | 0x40);
-        packet[12] = static_cast<uint8_t>(0x84 | toggle | (on(7) ? 0x01 : 0) | (on(8) ? 0x02 : 0) | (on(6) ? 0x08 : 0));
+        packet[12] = static_cast<uint8_t>(0x84 | toggle | (on(7) ? 0x01 : 0) | (on(8) ? 0x02 : 0) |
+                                          (on(6) ? 0x08 : 0));
         uint8_t b13 = arming.flags;
         if (on(5)) b13 |= 0x80;
         if (on(9)) b13 |= format() == Bugs3MiniFormat::H3 ? 0x04 : 0x02;
@@ -148,7 +149,8 @@ void send_packet(bool bind) {
     build_packet(bind);
     if (!(packet[12] & 0x40)) {
         current_chan = current_chan >= NUM_HOPS - 1 ? 0 : static_cast<uint8_t>(current_chan + 1);
-        NRF24L01_WriteReg(NRF24L01_05_RF_CH, bind ? bind_chans[current_chan] : tx_map->rf_chans[current_chan]);
+        NRF24L01_WriteReg(NRF24L01_05_RF_CH,
+                          bind ? bind_chans[current_chan] : tx_map->rf_chans[current_chan]);
     }
     XN297_Configure(0x0E);
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);

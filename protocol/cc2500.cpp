@@ -1,7 +1,6 @@
 #include "protocol/cc2500.h"
 
 #include "hal/power.h"
-
 #include "hal/serial_bus.h"
 
 namespace {

@@ -125,7 +125,7 @@ void send_search_packet() {
     NRF24L01_FlushTx();
     if (rf_channel > 125) {
         rf_channel = 0;
-        data_rate = data_rate == NRF24L01_BR_1M ? NRF24L01_BR_2M
+        data_rate = data_rate == NRF24L01_BR_1M   ? NRF24L01_BR_2M
                     : data_rate == NRF24L01_BR_2M ? NRF24L01_BR_250K
                                                   : NRF24L01_BR_1M;
     } else {
@@ -232,7 +232,8 @@ void crtp_log_setup_state_machine() {
             break;
         case 2: {
             const bool got = answered();
-            const bool fits = got && rx_payload_len > 2 && rx_packet[0] == CRTP_LOG_TOC && rx_packet[1] == 0x01;
+            const bool fits =
+                got && rx_payload_len > 2 && rx_packet[0] == CRTP_LOG_TOC && rx_packet[1] == 0x01;
             if (fits) toc_size = rx_packet[2];
             wait(got, fits, 3, 1);
             break;
@@ -243,8 +244,8 @@ void crtp_log_setup_state_machine() {
             break;
         case 4: {
             const bool got = answered();
-            const bool fits = got && rx_payload_len > 2 && rx_packet[0] == CRTP_LOG_TOC && rx_packet[1] == 0x00 &&
-                              rx_packet[2] == next_toc_variable;
+            const bool fits = got && rx_payload_len > 2 && rx_packet[0] == CRTP_LOG_TOC &&
+                              rx_packet[1] == 0x00 && rx_packet[2] == next_toc_variable;
             if (fits) {
                 switch (CFLIE_TocItem(answer())) {
                     case CflieLogVar::Vbat: vbat_var_id = next_toc_variable; break;
@@ -272,7 +273,8 @@ void crtp_log_setup_state_machine() {
             break;
         case 8: {
             const bool got = answered();
-            wait(got, rx_payload_len >= 2 && rx_packet[0] == CRTP_LOG_SETTINGS && rx_packet[1] == 0x03, LOG_DONE, 7);
+            wait(got, rx_payload_len >= 2 && rx_packet[0] == CRTP_LOG_SETTINGS && rx_packet[1] == 0x03,
+                 LOG_DONE, 7);
             break;
         }
         default: break;

@@ -2,12 +2,11 @@
 // packets with the XN297 CRC, one fixed address, one data channel from a
 // two-byte identifier. A silent first call, twenty bind packets on channel
 // 45, a silent switch-over call, then data.
-#include "protocol/proto_desc.h"
-
 #include "core/crc.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 

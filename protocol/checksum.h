@@ -49,7 +49,8 @@ constexpr uint16_t PROTO_Crc16Run(uint16_t crc, std::span<const uint8_t> data) {
     for (uint8_t b : data) {
         crc ^= static_cast<uint16_t>(b << 8);
         for (int i = 0; i < 8; i++)
-            crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+            crc =
+                (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
     }
     return crc;
 }
@@ -59,7 +60,9 @@ constexpr uint16_t PROTO_Crc16(Crc16Params p, std::span<const uint8_t> data) {
 }
 
 // CRC-8, most significant bit first, polynomial 0x01 (HM830's packet check).
-inline uint8_t crc8_poly01(uint8_t init, const uint8_t* data, size_t len) { return crc8_msb(init, data, len, 0x01); }
+inline uint8_t crc8_poly01(uint8_t init, const uint8_t* data, size_t len) {
+    return crc8_msb(init, data, len, 0x01);
+}
 
 // The BlueFly receivers' two-byte check over `data`: A, then B.
 struct ProtoCheckPair {

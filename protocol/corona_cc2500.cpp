@@ -18,7 +18,7 @@ constexpr uint8_t CC2500_0A_CHANNR = 0x0A, CC2500_0C_FSCTRL0 = 0x0C, CC2500_25_F
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 enum Format : int16_t { V1 = 0, V2 = 1, FDV3 = 2 };
 
-const char* const corona_opts[] = {"Format",    "V1",   "V2",  "FDV3", nullptr,
+const char* const corona_opts[] = {"Format",    "V1",   "V2",  "FDV3",  nullptr,
                                    "Freq-Fine", "-127", "127", nullptr, nullptr};
 
 constexpr uint8_t CORONA_init_values[0x2F] = {
@@ -99,8 +99,8 @@ void rf_init() {
 
 // 1500 + v * 500 / 10000, kept to the 12 bits the packet has.
 uint16_t channel_value(int ch) {
-    return static_cast<uint16_t>(
-        PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)), 1500, 500, 0, 0xFFF));
+    return static_cast<uint16_t>(PROTO_ScaleChannelClamped(
+        PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)), 1500, 500, 0, 0xFFF));
 }
 
 void build_bind_packet() {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/power.h"
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
@@ -121,12 +120,9 @@ void initialize_txid() {
 void chip_setup() {
     static constexpr uint8_t rx_tx_addr[5] = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC};
     const Nrf24RegWrite regs[] = {
-        {NRF24L01_07_STATUS, 0x70},
-        {NRF24L01_01_EN_AA, 0x00},
-        {NRF24L01_02_EN_RXADDR, 0x01},
-        {NRF24L01_11_RX_PW_P0, row->packet_size},
-        {NRF24L01_05_RF_CH, BIND_CHANNEL},
-        {NRF24L01_06_RF_SETUP, 0x07},
+        {NRF24L01_07_STATUS, 0x70},        {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01},     {NRF24L01_11_RX_PW_P0, row->packet_size},
+        {NRF24L01_05_RF_CH, BIND_CHANNEL}, {NRF24L01_06_RF_SETUP, 0x07},
     };
     NRF24TOY_ChipSetup({.tx_addr = rx_tx_addr, .rx_addr = rx_tx_addr, .regs = regs});
     NRF24L01_ReadReg(NRF24L01_1D_FEATURE);
@@ -152,8 +148,8 @@ void build(uint8_t* p, bool bind) {
     std::memset(&p[5 + k], 0, row->packet_size - 5 - k);
     p[0] = bind ? 0xAA : 0x55;
     std::memcpy(&p[1], txid, 4);
-    uint16_t a = convert_channel(1), e = static_cast<uint16_t>(3000 - convert_channel(2)), t = convert_channel(3),
-             r = static_cast<uint16_t>(3000 - convert_channel(4));
+    uint16_t a = convert_channel(1), e = static_cast<uint16_t>(3000 - convert_channel(2)),
+             t = convert_channel(3), r = static_cast<uint16_t>(3000 - convert_channel(4));
     if (row->reverse & REV_A) a = static_cast<uint16_t>(3000 - a);
     if (row->reverse & REV_E) e = static_cast<uint16_t>(3000 - e);
     if (row->reverse & REV_R) r = static_cast<uint16_t>(3000 - r);

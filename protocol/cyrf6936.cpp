@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 
 namespace {

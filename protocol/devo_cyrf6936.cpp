@@ -1,5 +1,4 @@
 #include "protocol/devo_cyrf6936.h"
-#include "protocol/proto_desc.h"
 
 #include <cstring>
 
@@ -10,6 +9,7 @@
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"
 #include "protocol/devo_telemetry.h"
+#include "protocol/proto_desc.h"
 
 namespace {
 constexpr int PKTS_PER_CHANNEL = 4;

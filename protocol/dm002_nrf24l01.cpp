@@ -1,14 +1,13 @@
 // DM002 quadcopters: XN297 at 1 Mbit/s, 12-byte packets with the XN297 CRC.
 // Twenty bind packets on a fixed address and channel, then one of three fixed
 // identity sets (picked by the fixed ID) and its four channels.
-#include "protocol/proto_desc.h"
-
 #include <array>
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 

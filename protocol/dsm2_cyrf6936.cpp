@@ -1,5 +1,4 @@
 #include "protocol/dsm2_cyrf6936.h"
-#include "protocol/proto_desc.h"
 
 #include <array>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"
+#include "protocol/proto_desc.h"
 
 namespace {
 constexpr int MAX_CHANNELS = 12;
@@ -267,14 +267,14 @@ uint8_t wait_for_send(int reads) {
 // seven channels); each half is sent, re-sent on the next hop, and followed
 // by a receive window when telemetry is on.
 enum Step : uint16_t {
-    BIND_SEND = 0,     // a bind packet
-    BIND_CHECK = 1,    // its completion
-    DATA_START = 2,    // switch to the data codes
-    SEND_A = 3,        // first copy of frame A
-    CHECK_A = 4,       // its completion, next hop
-    RESEND_A = 5,      // second copy
+    BIND_SEND = 0,   // a bind packet
+    BIND_CHECK = 1,  // its completion
+    DATA_START = 2,  // switch to the data codes
+    SEND_A = 3,      // first copy of frame A
+    CHECK_A = 4,     // its completion, next hop
+    RESEND_A = 5,    // second copy
     CHECK_RESEND_A = 6,
-    RECEIVE_A = 7,     // telemetry window after A
+    RECEIVE_A = 7,  // telemetry window after A
     SEND_B = 8,
     CHECK_B = 9,
     RESEND_B = 10,

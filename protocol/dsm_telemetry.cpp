@@ -155,4 +155,3 @@ bool DSM_ParseTelemetry(std::span<const uint8_t> packet_in, bool flog_filter) {
         default: return false;
     }
 }
-

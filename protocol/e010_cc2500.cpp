@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/mjxq_packet.h"
@@ -23,7 +22,8 @@ constexpr uint8_t CC2500_0C_FSCTRL0 = 0x0C;
 
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 
-const char* const e010_opts[] = {"Format", "E010", "Phoenix", nullptr, "Freq-Fine", "-127", "127", nullptr, nullptr};
+const char* const e010_opts[] = {"Format", "E010", "Phoenix", nullptr, "Freq-Fine",
+                                 "-127",   "127",  nullptr,   nullptr};
 
 // The XN297 preamble the CC2500 sends before the address.
 constexpr uint8_t xn297_preamble[3] = {0x71, 0x0F, 0x55};
@@ -33,11 +33,13 @@ constexpr uint8_t bind_channels[4] = {0x36, 0x3E, 0x46, 0x2E};
 struct RegValue {
     uint8_t reg, value;
 };
+// clang-format off
 constexpr RegValue xn297l_regs[] = {
     {0x08, 0x01}, {0x0B, 0x0A}, {0x0C, 0x00}, {0x0D, 0x5C}, {0x0E, 0x4E}, {0x0F, 0xC3}, {0x10, 0x8D}, {0x11, 0x3B},
     {0x12, 0x10}, {0x13, 0x23}, {0x14, 0xA4}, {0x15, 0x62}, {0x18, 0x18}, {0x19, 0x1D}, {0x1A, 0x1C}, {0x1B, 0xC7},
     {0x1C, 0x00}, {0x1D, 0xB0}, {0x21, 0xB6}, {0x23, 0xEA}, {0x25, 0x00}, {0x26, 0x11},
 };
+// clang-format on
 
 uint8_t tx_power;
 uint8_t fine;

@@ -3,8 +3,6 @@
 // packets, switch over in a silent call and send data to it. E012 hops over
 // four channels with 15-byte packets; E015 stays on channel 45 with 10-byte
 // packets and turns channel 5 into arm and disarm events.
-#include "protocol/proto_desc.h"
-
 #include <span>
 
 #include "core/rand.h"
@@ -13,6 +11,7 @@
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 
@@ -22,7 +21,7 @@ constexpr int MAX_CHANNELS = 10;
 // What sets the two apart besides their packets.
 struct Format {
     uint8_t bind_address[5];
-    bool hops;      // E012: four channels; E015: its one channel, set up once
+    bool hops;        // E012: four channels; E015: its one channel, set up once
     uint8_t channel;  // E012: bind channel; E015: bind and data channel
 };
 constexpr Format e012 = {{0x55, 0x42, 0x9C, 0x8F, 0xC9}, true, 60};
@@ -40,7 +39,8 @@ void initialize_txid() {
     tx_addr[4] = static_cast<uint8_t>(rand32_r(&s, 0));
     if (!format->hops) return;
     rand32_r(&s, 0);
-    for (int i = 0; i < 4; i++) rf_chans[i] = static_cast<uint8_t>(static_cast<uint8_t>(s >> (8 * i)) % 50 + 16);
+    for (int i = 0; i < 4; i++)
+        rf_chans[i] = static_cast<uint8_t>(static_cast<uint8_t>(s >> (8 * i)) % 50 + 16);
 }
 
 void chip_setup() {

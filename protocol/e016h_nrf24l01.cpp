@@ -1,14 +1,13 @@
 // E016H quadcopters: XN297 at 1 Mbit/s, 10-byte packets with the XN297 CRC,
 // the sticks as 10-bit values. Five bind packets to "ZSF01" on channel 80,
 // then data at the transmitter's own address over four channels.
-#include "protocol/proto_desc.h"
-
 #include <span>
 
 #include "core/rand.h"
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 

@@ -84,7 +84,8 @@ constexpr Nrf24GroupDesc groups = {
 };
 
 void esky2_init(Nrf24GroupState& st) {
-    PROTO_IdBytesMsbFirst(PROTO_TxIdState(TXID_SEED, TXID_FIXED_ID, 4), std::span<uint8_t>(st.addr, ADDR_LEN));
+    PROTO_IdBytesMsbFirst(PROTO_TxIdState(TXID_SEED, TXID_FIXED_ID, 4),
+                          std::span<uint8_t>(st.addr, ADDR_LEN));
     const uint32_t le = uint32_t{st.addr[0]} | uint32_t{st.addr[1]} << 8 | uint32_t{st.addr[2]} << 16 |
                         uint32_t{st.addr[3]} << 24;
     const auto a = static_cast<uint8_t>(le % 37);

@@ -70,7 +70,8 @@ void esky_init(bool bind) {
     NRF24L01_SetBitrate(NRF24L01_BR_1M);
     NRF24L01_SetPower(tx_power);
     NRF24L01_WriteReg(NRF24L01_07_STATUS, 0x70);
-    for (uint8_t reg = NRF24L01_11_RX_PW_P0; reg <= NRF24L01_16_RX_PW_P5; reg++) NRF24L01_WriteReg(reg, PACKET_SIZE);
+    for (uint8_t reg = NRF24L01_11_RX_PW_P0; reg <= NRF24L01_16_RX_PW_P5; reg++)
+        NRF24L01_WriteReg(reg, PACKET_SIZE);
     NRF24L01_WriteReg(NRF24L01_17_FIFO_STATUS, 0x00);
 }
 

@@ -1,5 +1,4 @@
 #include "protocol/flysky_a7105.h"
-#include "protocol/proto_desc.h"
 
 #include <cstring>
 
@@ -9,6 +8,7 @@
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"
 #include "protocol/channel_scale.h"
+#include "protocol/proto_desc.h"
 
 namespace {
 constexpr int MAX_CHANNELS = 12;
@@ -21,19 +21,23 @@ constexpr uint16_t FIRST_CALL_US = 2400;
 constexpr int BIND_PACKETS = 3;
 constexpr uint8_t BIND_CHANNEL = 1;
 
+// clang-format off
 const char* const flysky_opts[] = {
     "WLToys ext.", "Off", "V9x9", "V6x6", "V912", "CX20", nullptr,
     "Freq Tune",   "-300", "300", "655361", nullptr,
     nullptr,
 };
+// clang-format on
 
 // Registers 0x00..0x32; 0xFF leaves a register alone.
+// clang-format off
 constexpr uint8_t A7105_regs[] = {
     0xFF, 0x42, 0x00, 0x14, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x21, 0x05, 0x00, 0x50,
     0x9E, 0x4B, 0x00, 0x02, 0x16, 0x2B, 0x12, 0x00, 0x62, 0x80, 0x80, 0x00, 0x0A, 0x32, 0xC3, 0x0F,
     0x13, 0xC3, 0x00, 0xFF, 0x00, 0x00, 0x3B, 0x00, 0x17, 0x47, 0x80, 0x03, 0x01, 0x45, 0x18, 0x00,
     0x01, 0x0F, 0xFF,
 };
+// clang-format on
 static_assert(sizeof A7105_regs == 0x33);
 
 constexpr uint8_t tx_channels[8][4] = {
@@ -96,8 +100,10 @@ void build_hops() {
         int c = ((i & 2) ? (d & 0x0F) : (d >> 4)) * 10;
         if (i & 1) c += 80;
         if (cx20()) {
-            if (c == 10) c = 65;
-            else if (c == 160) c = h <= 3 ? 55 : h <= 8 ? 45 : 41;
+            if (c == 10)
+                c = 65;
+            else if (c == 160)
+                c = h <= 3 ? 55 : h <= 8 ? 45 : 41;
         }
         hopping_frequency[(id & 1) ? 15 - i : i] = static_cast<uint8_t>(c - h);
     }

@@ -9,4 +9,10 @@ enum FlyskyOption : int {
     FLYSKY_OPT_WLTOYS = 0,     // "Off", "V9x9", "V6x6", "V912", "CX20"
     FLYSKY_OPT_FREQ_TUNE = 1,  // -300..300
 };
-enum FlyskyWltoys : int16_t { WLTOYS_OFF = 0, WLTOYS_V9X9 = 1, WLTOYS_V6X6 = 2, WLTOYS_V912 = 3, WLTOYS_CX20 = 4 };
+enum FlyskyWltoys : int16_t {
+    WLTOYS_OFF = 0,
+    WLTOYS_V9X9 = 1,
+    WLTOYS_V6X6 = 2,
+    WLTOYS_V912 = 3,
+    WLTOYS_CX20 = 4
+};

@@ -3,14 +3,13 @@
 // nRF24L01 payload at 250 kbit/s with the chip's CRC off; every packet goes
 // to the chip three times. Twenty bind packets, then data, both hopping over
 // four fixed channels.
-#include "protocol/proto_desc.h"
-
 #include <span>
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 
 namespace {
@@ -34,7 +33,8 @@ uint32_t packet_count;
 
 // The SSV frame of `payload` (1 .. SSV_MAX_PAYLOAD bytes) into out
 // (payload size + 4 bytes); false, with nothing written, for what does not fit.
-bool ssv_pack_dpl(const uint8_t addr[5], uint8_t pid, std::span<const uint8_t> payload, std::span<uint8_t> out) {
+bool ssv_pack_dpl(const uint8_t addr[5], uint8_t pid, std::span<const uint8_t> payload,
+                  std::span<uint8_t> out) {
     const size_t len = payload.size();
     if (len < 1 || len > SSV_MAX_PAYLOAD || out.size() < len + 4) return false;
     const uint16_t pcf = static_cast<uint16_t>(((len & 0x3F) << 3) | ((pid & 3) << 1));
@@ -122,13 +122,14 @@ constexpr Nrf24ToyDesc desc = {
     .chip_setup = chip_setup,
     .build = build,
     .bind_done = bind_done,
-    .shape = {
-        .configure = 0x02,  // powered up, the chip's own CRC off
-        .clear_status = true,
-        .start = Nrf24Start::Direct,
-        .waits_for_chip = false,
-        .power_rule = Nrf24PowerRule::EachPacket,
-    },
+    .shape =
+        {
+            .configure = 0x02,  // powered up, the chip's own CRC off
+            .clear_status = true,
+            .start = Nrf24Start::Direct,
+            .waits_for_chip = false,
+            .power_rule = Nrf24PowerRule::EachPacket,
+        },
     .writes = 3,
     .max_channels = MAX_CHANNELS,
 };

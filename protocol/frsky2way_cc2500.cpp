@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/cc2500.h"

@@ -22,7 +22,8 @@ constexpr uint8_t rx_tx_addr[5] = {0x15, 0x59, 0x23, 0xC6, 0x29};
 
 enum Option : int { OPT_FORMAT = 0, OPT_EXPERT = 1 };
 enum Expert : int16_t { EXPERT_ON = 0, EXPERT_OFF = 1 };
-const char* const fy326_opts[] = {"Format", "FY326", "FY319", nullptr, "Expert", "On", "Off", nullptr, nullptr};
+const char* const fy326_opts[] = {"Format", "FY326", "FY319", nullptr, "Expert",
+                                  "On",     "Off",   nullptr, nullptr};
 
 enum Phase : uint8_t {
     FY326_BIND = 0,
@@ -36,8 +37,8 @@ enum Phase : uint8_t {
 
 // What sets the two formats apart.
 struct Format {
-    uint8_t setup_aw;     // address width register
-    uint8_t addr_len;     // address bytes in use
+    uint8_t setup_aw;  // address width register
+    uint8_t addr_len;  // address bytes in use
     uint8_t start_phase;
     bool single_channel;  // all five hops on one channel
     bool stick_bytes;     // bytes 6-8 carry the sticks again (else txid 0-2)
@@ -174,9 +175,7 @@ uint16_t fy326_callback() {
                 phase = DATA;
             }
             return 1500;
-        default:
-            send_packet(false);
-            return 1500;
+        default: send_packet(false); return 1500;
     }
 }
 

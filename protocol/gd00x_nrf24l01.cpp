@@ -1,11 +1,10 @@
 // GD00X fixed-wing models: XN297 at 250 kbit/s, 15-byte packets with the
 // XN297 CRC, one fixed address. Nineteen packets marked as bind packets on
 // channel 2, then the marker changes and four channels from the identifier.
-#include "protocol/proto_desc.h"
-
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 
@@ -34,7 +33,8 @@ void chip_setup() {
         {NRF24L01_01_EN_AA, 0x00},
         {NRF24L01_02_EN_RXADDR, 0x01},
     };
-    NRF24TOY_ChipSetup({.tx_addr = address, .channel = BIND_CHANNEL, .regs = regs, .bitrate = NRF24L01_BR_250K});
+    NRF24TOY_ChipSetup(
+        {.tx_addr = address, .channel = BIND_CHANNEL, .regs = regs, .bitrate = NRF24L01_BR_250K});
 }
 
 void put16(uint8_t* p, int32_t v) {

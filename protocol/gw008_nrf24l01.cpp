@@ -2,12 +2,11 @@
 // by 0x3C7D) at 1 Mbit/s, 15-byte payloads. Binding is a handshake: bind
 // packets alternate with receive windows until the receiver answers with
 // the transmitter's identifier and its own, which the data packets carry.
-#include "protocol/proto_desc.h"
-
 #include "protocol/gw008_answer.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 
@@ -34,12 +33,9 @@ void initialize_txid() {
 
 void chip_setup() {
     static constexpr Nrf24RegWrite regs[] = {
-        {NRF24L01_07_STATUS, 0x70},
-        {NRF24L01_01_EN_AA, 0x00},
-        {NRF24L01_02_EN_RXADDR, 0x01},
-        {NRF24L01_11_RX_PW_P0, PACKET_SIZE + 2},
-        {NRF24L01_03_SETUP_AW, 0x03},
-        {NRF24L01_04_SETUP_RETR, 0x00},
+        {NRF24L01_07_STATUS, 0x70},    {NRF24L01_01_EN_AA, 0x00},
+        {NRF24L01_02_EN_RXADDR, 0x01}, {NRF24L01_11_RX_PW_P0, PACKET_SIZE + 2},
+        {NRF24L01_03_SETUP_AW, 0x03},  {NRF24L01_04_SETUP_RETR, 0x00},
     };
     NRF24TOY_ChipSetup({.tx_addr = address, .rx_addr = address, .regs = regs, .feature = 0x01});
 }
@@ -97,9 +93,7 @@ uint16_t gw008_callback() {
             XN297_Configure(0x0F);
             phase = BIND;
             return 5000;
-        default:
-            NRF24TOY_SendPacket(false);
-            return 2400;
+        default: NRF24TOY_SendPacket(false); return 2400;
     }
 }
 

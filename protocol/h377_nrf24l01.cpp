@@ -69,8 +69,9 @@ void build_ch_data(std::span<uint8_t> payload) {
 
 // Flush; bind tune, send, flush; power; data tune, build, -, send.
 constexpr uint16_t steps[] = {
-    SLOT_FLUSH,     SLOT_BIND_TUNE, SLOT_BIND_COUNT | SLOT_BIND_SEND, SLOT_BIND_FLUSH, SLOT_POWER,
-    SLOT_DATA_TUNE, SLOT_BUILD,     SLOT_NONE,                        SLOT_DATA_SEND,
+    SLOT_FLUSH,      SLOT_BIND_TUNE, SLOT_BIND_COUNT | SLOT_BIND_SEND,
+    SLOT_BIND_FLUSH, SLOT_POWER,     SLOT_DATA_TUNE,
+    SLOT_BUILD,      SLOT_NONE,      SLOT_DATA_SEND,
 };
 constexpr Nrf24SlotDesc slots = {
     .steps = steps,

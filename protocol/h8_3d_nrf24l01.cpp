@@ -47,17 +47,17 @@ constexpr IdentitySet h20mini_tx_rf_map[4] = {
 // The sticks' byte ranges and the stick combinations (throttle low) that
 // the receivers take as commands.
 struct StickRule {
-    int lo, hi;              // ailerons, elevator (and every stick of H20H)
+    int lo, hi;  // ailerons, elevator (and every stick of H20H)
     int throttle_lo, throttle_hi;
-    int rudder_dead;         // |v| up to this is the centre
-    bool rudder_split;       // centre 0, right 68..188, left 60..-60; else as the others, centre 127
+    int rudder_dead;    // |v| up to this is the centre
+    bool rudder_split;  // centre 0, right 68..188, left 60..-60; else as the others, centre 127
     uint16_t period;
 };
 constexpr std::array<StickRule, FORMAT_COUNT> formats = {{
-    {67, 187, 0, 255, 166, true, 1800},   // H8 3D
+    {67, 187, 0, 255, 166, true, 1800},    // H8 3D
     {67, 187, 67, 187, 165, false, 9340},  // H20H
-    {67, 187, 0, 255, 166, true, 3100},   // H20 Mini
-    {187, 67, 0, 255, 166, true, 3100},   // H30 Mini (ailerons and elevator reversed)
+    {67, 187, 0, 255, 166, true, 3100},    // H20 Mini
+    {187, 67, 0, 255, 166, true, 3100},    // H30 Mini (ailerons and elevator reversed)
 }};
 
 uint8_t format = H8_3D;
@@ -69,11 +69,14 @@ uint8_t rf_chan;
 int32_t channel(int ch) { return PROTO_ChannelOrZero(ch - 1, PROTO_NumChannels(MAX_CHANNELS)); }  // 1-based
 bool on(int ch) { return channel(ch) > 0; }
 uint8_t bit(int ch, uint8_t b) { return on(ch) ? b : 0; }
-uint8_t scale(int ch, int lo, int hi) { return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), lo, hi)); }
+uint8_t scale(int ch, int lo, int hi) {
+    return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), lo, hi));
+}
 
 uint8_t rudder() {
     const int32_t v = PROTO_Clamp(channel(4), -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
-    if (!row->rudder_split) return (v >= -row->rudder_dead && v <= row->rudder_dead) ? 127 : scale(4, row->lo, row->hi);
+    if (!row->rudder_split)
+        return (v >= -row->rudder_dead && v <= row->rudder_dead) ? 127 : scale(4, row->lo, row->hi);
     if (v > row->rudder_dead) return scale(4, 68, 188);
     if (v < -row->rudder_dead) return scale(4, 60, -60);
     return 0;
@@ -102,7 +105,8 @@ void chip_setup() {
         {NRF24L01_03_SETUP_AW, 0x03},
         {NRF24L01_04_SETUP_RETR, 0x00},
     };
-    NRF24TOY_ChipSetup({.tx_addr = format == H20H ? h20h_rx_tx_addr : rx_tx_addr, .regs = regs, .feature = 0x01});
+    NRF24TOY_ChipSetup(
+        {.tx_addr = format == H20H ? h20h_rx_tx_addr : rx_tx_addr, .regs = regs, .feature = 0x01});
 }
 
 uint8_t stick_commands(uint8_t t, uint8_t r, uint8_t e, uint8_t a) {
@@ -129,8 +133,8 @@ void build(uint8_t* p, bool bind) {
         p[5] = rf_chan;
         p[6] = format == H20H ? static_cast<uint8_t>((rf_chan == 1 ? 16 : 8) - counter) : 0x08;
         p[7] = 0x03;
-        const uint8_t t = scale(3, row->throttle_lo, row->throttle_hi), r = rudder(), e = scale(2, row->lo, row->hi),
-                      a = scale(1, row->lo, row->hi);
+        const uint8_t t = scale(3, row->throttle_lo, row->throttle_hi), r = rudder(),
+                      e = scale(2, row->lo, row->hi), a = scale(1, row->lo, row->hi);
         p[9] = t;
         p[10] = r;
         p[11] = e;
@@ -139,8 +143,8 @@ void build(uint8_t* p, bool bind) {
         p[15] = p[16] = format == H20H ? 0x40 : 0x20;
         p[17] = static_cast<uint8_t>((on(5) ? 0x0C : 0x04) | bit(6, 0x01) | bit(9, 0x10) | bit(10, 0x20));
         const int32_t ch11 = channel(11);
-        p[18] = static_cast<uint8_t>(bit(7, 0x40) | bit(8, 0x80) | (ch11 < -5000 ? 0x08 : 0) | (ch11 > 5000 ? 0x04 : 0) |
-                                     stick_commands(t, r, e, a));
+        p[18] = static_cast<uint8_t>(bit(7, 0x40) | bit(8, 0x80) | (ch11 < -5000 ? 0x08 : 0) |
+                                     (ch11 > 5000 ? 0x04 : 0) | stick_commands(t, r, e, a));
     }
     p[19] = PROTO_Sum8(std::span<const uint8_t>(&p[9], 10));
 }

@@ -132,7 +132,10 @@ uint16_t hisky_cb() {
     counter1ms++;
     if (hk310()) {
         switch (counter1ms) {
-            case 1: set_power(); counter1ms = 2; break;
+            case 1:
+                set_power();
+                counter1ms = 2;
+                break;
             case 3:
                 if (!binding()) NRF24L01_WritePayload(payload, PACKET_SIZE);
                 break;

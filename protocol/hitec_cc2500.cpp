@@ -26,12 +26,15 @@ constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_0A_CHAN
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 constexpr int16_t FORMAT_MINIMA = 1;
 
-const char* const hitec_opts[] = {"Format", "OPTIMA", "MINIMA", nullptr, "Freq-Fine", "-127", "127", nullptr, nullptr};
+const char* const hitec_opts[] = {"Format", "OPTIMA", "MINIMA", nullptr, "Freq-Fine",
+                                  "-127",   "127",    nullptr,  nullptr};
 
+// clang-format off
 constexpr uint8_t init_values[0x27] = {
     0x2F, 0x2E, 0x2F, 0x07, 0xD3, 0x91, 0xFF, 0x04, 0x45, 0x00, 0x00, 0x12, 0x00, 0x5C, 0x85, 0xE8, 0x3D, 0x3B, 0x73, 0x73,
     0x7A, 0x01, 0x07, 0x30, 0x08, 0x1D, 0x1C, 0xC7, 0x00, 0xB0, 0x87, 0x6B, 0xF8, 0xB6, 0x10, 0xEA, 0x0A, 0x00, 0x11,
 };
+// clang-format on
 
 // Bind phases acknowledged by the receiver: 'r', 's', 't', ... '{'.
 constexpr uint8_t BIND_PHASE_FIRST = 0x72;
@@ -85,7 +88,8 @@ void rf_init() {
 }
 
 uint8_t channel_number() {
-    return bind_in_progress ? static_cast<uint8_t>(hopping_frequency_no * 10) : hopping_frequency[hopping_frequency_no];
+    return bind_in_progress ? static_cast<uint8_t>(hopping_frequency_no * 10)
+                            : hopping_frequency[hopping_frequency_no];
 }
 
 void tune_chan() {

@@ -4,9 +4,7 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/power.h"
-
 #include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/a7105.h"
@@ -35,6 +33,7 @@ constexpr uint8_t A7105_1F_CODE_I = 0x1F;
 enum Option : int { OPT_FORMAT = 0, OPT_VTX = 1, OPT_TELEMETRY = 2, OPT_FREQ_TUNE = 3 };
 enum Format : int16_t { H107 = 0, H301 = 1, H501 = 2 };
 
+// clang-format off
 const char* const hubsan4_opts[] = {
     "Format",    "H107", "H301", "H501",   nullptr,
     "vTX MHz",   "5645", "5945", "5",      nullptr,
@@ -42,6 +41,7 @@ const char* const hubsan4_opts[] = {
     "Freq Tune", "-300", "300",  "655361", nullptr,
     nullptr,
 };
+// clang-format on
 
 uint8_t packet[HUBSAN_PACKET_SIZE];
 uint8_t channel;
@@ -123,8 +123,8 @@ void build_bind(uint8_t type) {
 
 // The stick byte: 128 centred, 0..255 over +-100 %.
 uint8_t stick(int i) {
-    return static_cast<uint8_t>(PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(i, PROTO_NumChannels(MAX_CHANNELS)),
-                                                          128, 128, 0, 255));
+    return static_cast<uint8_t>(
+        PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(i, PROTO_NumChannels(MAX_CHANNELS)), 128, 128, 0, 255));
 }
 // Channel n (counted from 1) is on when above 0.
 bool on(int n) { return PROTO_ChannelOrZero(n - 1, PROTO_NumChannels(MAX_CHANNELS)) > 0; }
@@ -164,7 +164,8 @@ void build_data() {
             packet[9] = 0x02;
             packet_count++;
         } else {
-            packet[9] = static_cast<uint8_t>(bit_if(5, 0x10) | bit_if(6, 0x02) | bit_if(8, 0x01) | bit_if(10, 0x40));
+            packet[9] =
+                static_cast<uint8_t>(bit_if(5, 0x10) | bit_if(6, 0x02) | bit_if(8, 0x01) | bit_if(10, 0x40));
         }
         packet[10] = 0x18;
         packet[12] = 0x5C;
@@ -254,8 +255,8 @@ uint16_t bind_step() {
             A7105_ReadPacket(packet, HUBSAN_PACKET_SIZE);
             state++;
             if (state == 4)
-                A7105_WriteID(uint32_t{packet[2]} << 24 | uint32_t{packet[3]} << 16 | uint32_t{packet[4]} << 8 |
-                              packet[5]);
+                A7105_WriteID(uint32_t{packet[2]} << 24 | uint32_t{packet[3]} << 16 |
+                              uint32_t{packet[4]} << 8 | packet[5]);
             return 500;
         case 7:
             A7105_SetTxRxMode(MODE_TX);
@@ -266,9 +267,7 @@ uint16_t bind_step() {
             }
             state = 6;
             return 15000;
-        default:
-            state = 0;
-            return 4500;
+        default: state = 0; return 4500;
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/channel_scale.h"
@@ -29,12 +28,14 @@ enum Option : int { OPT_TELEMETRY = 0, OPT_ADDR1 = 1, OPT_ADDR2 = 2 };
 enum Phase : uint8_t { BIND_START, BINDING, DATA };
 enum Ack : uint8_t { ACK_NONE, ACK_PAYLOAD, ACK_LOST };
 
+// clang-format off
 const char* const inav_opts[] = {
     "Telemetry", "On", "Off", nullptr,
     "RxTx Addr1", "-32768", "32767", "1", nullptr,
     "RxTx Addr2", "-32768", "32767", "1", nullptr,
     nullptr,
 };
+// clang-format on
 constexpr uint8_t rx_tx_addr_bind[5] = {0x4B, 0x5C, 0x6D, 0x7E, 0x8F};
 
 uint8_t packet[PAYLOAD_SIZE];
@@ -84,7 +85,8 @@ void inav_init(bool bind) {
     }
     packet_counter = 0;
     rf_channel_index = 0;
-    for (uint8_t i = 0; i < RF_CHANNELS; i++) rf_channels[i] = static_cast<uint8_t>((rx_tx_addr[0] & 7) + 0x10 + 12 * i);
+    for (uint8_t i = 0; i < RF_CHANNELS; i++)
+        rf_channels[i] = static_cast<uint8_t>((rx_tx_addr[0] & 7) + 0x10 + 12 * i);
 }
 
 void set_address(const uint8_t* addr) {
@@ -171,7 +173,8 @@ void send_packet(bool bind) {
     INAV_Whiten(packet);
     NRF24L01_WritePayload(packet, PAYLOAD_SIZE);
     if (phase != BINDING) {
-        rf_channel_index = rf_channel_index + 1 >= RF_CHANNELS ? 0 : static_cast<uint8_t>(rf_channel_index + 1);
+        rf_channel_index =
+            rf_channel_index + 1 >= RF_CHANNELS ? 0 : static_cast<uint8_t>(rf_channel_index + 1);
         NRF24L01_WriteReg(NRF24L01_05_RF_CH, rf_channels[rf_channel_index]);
     }
     packet_counter++;

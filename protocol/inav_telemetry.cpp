@@ -6,14 +6,17 @@
 namespace {
 int32_t s32(std::span<const uint8_t> a, size_t at) {
     return static_cast<int32_t>(static_cast<uint32_t>(a[at]) | static_cast<uint32_t>(a[at + 1]) << 8 |
-                                static_cast<uint32_t>(a[at + 2]) << 16 | static_cast<uint32_t>(a[at + 3]) << 24);
+                                static_cast<uint32_t>(a[at + 2]) << 16 |
+                                static_cast<uint32_t>(a[at + 3]) << 24);
 }
 uint16_t u16(std::span<const uint8_t> a, size_t at) { return static_cast<uint16_t>(a[at] | a[at + 1] << 8); }
 int16_t s16(std::span<const uint8_t> a, size_t at) { return static_cast<int16_t>(u16(a, at)); }
 
 // Scaled in 64 bits: coordinates and altitudes from the air may be anything,
 // so results beyond the field saturate instead of wrapping.
-int32_t scaled(int32_t v, int64_t mul, int64_t div) { return PROTO_Clamp(int64_t{v} * mul / div, INT32_MIN, INT32_MAX); }
+int32_t scaled(int32_t v, int64_t mul, int64_t div) {
+    return PROTO_Clamp(int64_t{v} * mul / div, INT32_MIN, INT32_MAX);
+}
 
 void set(int telem, int32_t v) {
     Telemetry.value[telem] = v;

@@ -169,7 +169,6 @@ intptr_t FRSKYX_Cmds(ProtoCommand cmd);
 extern const ProtoDesc FRSKY1WAY_Desc;
 intptr_t FRSKY1WAY_Cmds(ProtoCommand cmd);
 
-
 // -- Hubsan, Joysway, Bugs3 (A7105); WK2x01, J6Pro, WFLY (CYRF6936) --
 extern const ProtoDesc HUBSAN_Desc;
 intptr_t HUBSAN_Cmds(ProtoCommand cmd);
@@ -185,7 +184,6 @@ extern const ProtoDesc WFLY_Desc;
 intptr_t WFLY_Cmds(ProtoCommand cmd);
 extern const ProtoDesc J6PRO_Desc;
 intptr_t J6PRO_Cmds(ProtoCommand cmd);
-
 
 // -- S-FHSS, Skyartec, Corona, Hitec, E010 (CC2500); SymaX, MJXq, YD717 (nRF24L01) --
 extern const ProtoDesc SYMAX_Desc;
@@ -205,7 +203,6 @@ intptr_t SKYARTEC_Cmds(ProtoCommand cmd);
 extern const ProtoDesc Corona_Desc;
 intptr_t Corona_Cmds(ProtoCommand cmd);
 
-
 // -- Bayang, CX10, MT99XX, H8-3D, HonTai, Q303 (XN297) --
 extern const ProtoDesc Bayang_Desc;
 intptr_t Bayang_Cmds(ProtoCommand cmd);
@@ -220,7 +217,6 @@ intptr_t HonTai_Cmds(ProtoCommand cmd);
 extern const ProtoDesc Q303_Desc;
 intptr_t Q303_Cmds(ProtoCommand cmd);
 
-
 // -- CFlie, iNAV, LOLI, Bugs3Mini, HM830, NCC1701 (two-way nRF24L01) --
 extern const ProtoDesc HM830_Desc;
 extern const ProtoDesc NCC1701_Desc;
@@ -234,7 +230,6 @@ intptr_t BUGS3MINI_Cmds(ProtoCommand cmd);
 intptr_t LOLI_Cmds(ProtoCommand cmd);
 intptr_t INAV_Cmds(ProtoCommand cmd);
 intptr_t CFlie_Cmds(ProtoCommand cmd);
-
 
 // -- SLT, KN, HiSky, ESky, ESky150, BlueFly, ASSAN, H377, FY326 (nRF24L01) --
 extern const ProtoDesc SLT_Desc;
@@ -255,7 +250,6 @@ extern const ProtoDesc FY326_Desc;
 intptr_t FY326_Cmds(ProtoCommand cmd);
 extern const ProtoDesc ASSAN_Desc;
 intptr_t ASSAN_Cmds(ProtoCommand cmd);
-
 
 // -- GW008, DM002, E016H, V911S, GD00X, V761, E012, E015, CG023, FQ777 (XN297, HS6200) --
 extern const ProtoDesc GW008_Desc;
@@ -278,7 +272,6 @@ intptr_t E012_Cmds(ProtoCommand cmd);
 intptr_t E015_Cmds(ProtoCommand cmd);
 intptr_t CG023_Cmds(ProtoCommand cmd);
 intptr_t FQ777_Cmds(ProtoCommand cmd);
-
 
 // ---- what protocols and chip drivers call -----------------------------------
 // Chip-select around every register transfer of module `module` (0..3): LO

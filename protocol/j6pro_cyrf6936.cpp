@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/channel_scale.h"
 #include "protocol/cyrf6936.h"

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/a7105.h"
 #include "protocol/a7105_calibrate.h"
@@ -24,10 +23,12 @@ constexpr uint8_t STROBE_PLL = 0xB0;
 constexpr int OPT_FREQ_TUNE = 0;
 constexpr uint8_t chmap[MAX_CHANNELS] = {6, 7, 10, 11};
 
+// clang-format off
 const char* const joysway_opts[] = {
     "Freq Tune", "-300", "300", "655361", nullptr,
     nullptr,
 };
+// clang-format on
 
 // Registers 0x00..0x32; 0xFF leaves a register alone.
 constexpr uint8_t A7105_regs[] = {
@@ -77,8 +78,8 @@ void build_packet() {
     packet[5] = 0;
     const int count = PROTO_NumChannels(MAX_CHANNELS);
     for (int i = 0; i < MAX_CHANNELS; i++)
-        packet[chmap[i]] = i < count ? static_cast<uint8_t>(PROTO_ScaleChannelClamped(Channels[i], 102, 102, 0, 255))
-                                     : 0x64;
+        packet[chmap[i]] =
+            i < count ? static_cast<uint8_t>(PROTO_ScaleChannelClamped(Channels[i], 102, 102, 0, 255)) : 0x64;
     packet[14] = counter == 0 ? 0x30 : 0xAA;
     packet[15] = PROTO_Sum8({packet, 15});
 }
@@ -114,8 +115,11 @@ uint16_t joysway_cb() {
 void initialize(bool) {
     CLOCK_StopTimer();
     id = (PROTO_TxIdState(TXID_SEED, TXID_FIXED_ID, 4) >> 8) | 0xF8000000;
-    PROTO_StartWithSetup(
-        {.reset = A7105_Reset, .setup = joysway_init, .ready = nullptr, .callback = joysway_cb, .first_delay = 2400});
+    PROTO_StartWithSetup({.reset = A7105_Reset,
+                          .setup = joysway_init,
+                          .ready = nullptr,
+                          .callback = joysway_cb,
+                          .first_delay = 2400});
 }
 }  // namespace
 

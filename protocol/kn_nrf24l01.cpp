@@ -20,10 +20,12 @@ constexpr uint8_t bind_addr[5] = {'K', 'N', 'D', 'Z', 'K'};
 enum Option : int { OPT_REBIND = 0, OPT_1MBPS = 1, OPT_FORMAT = 2, OPT_DYNTRIM = 3 };
 enum Format : int16_t { WLTOYS = 0, FEILUN = 1 };
 
+// clang-format off
 const char* const kn_opts[] = {
     "Re-bind", "No", "Yes",    nullptr, "1Mbps", "No",     "Yes", nullptr, "Format",
     "WLToys",  "Feilun", nullptr, "DynTrim", "Off", "On", nullptr, nullptr,
 };
+// clang-format on
 
 uint8_t tx_addr[5];
 uint8_t hopping_channels[4];

@@ -21,12 +21,13 @@ namespace {
 constexpr uint8_t LOLI_CHANNELS = 8;
 constexpr uint8_t NUM_HOPS = 5;
 constexpr uint8_t BIND_CHANNEL = 33;
-constexpr uint8_t BURST = 9;           // a burst ends once count passes this
-constexpr uint8_t BIND_WAITS = 50;     // waits for "OK" before the bind packet again
+constexpr uint8_t BURST = 9;        // a burst ends once count passes this
+constexpr uint8_t BIND_WAITS = 50;  // waits for "OK" before the bind packet again
 
 enum Phase : uint8_t { BIND, BIND_LISTEN, BIND_WAIT, DATA, DATA_LISTEN, RX_CONFIG, FS_CONFIG };
 enum Output : int16_t { SERVO = 0, SW = 1, PWM = 2, PPM = 3, SBUS = 2 };
 
+// clang-format off
 const char* const loli_opts[] = {
     "Chan 1", "Servo", "SW", "PWM", "PPM", nullptr,
     "Chan 2", "Servo", "SW", "PWM", nullptr,
@@ -38,6 +39,7 @@ const char* const loli_opts[] = {
     "Chan 8", "Servo", "SW", nullptr,
     nullptr,
 };
+// clang-format on
 
 constexpr uint8_t bind_address[5] = {0x4C, 0x4F, 0x56, 0x45, 0x21};  // "LOVE!"
 
@@ -93,7 +95,8 @@ void init_RF() {
 void write_packet(bool bind) {
     uint8_t ch = BIND_CHANNEL;
     if (!bind) {
-        hopping_frequency_no = hopping_frequency_no >= NUM_HOPS - 1 ? 0 : static_cast<uint8_t>(hopping_frequency_no + 1);
+        hopping_frequency_no =
+            hopping_frequency_no >= NUM_HOPS - 1 ? 0 : static_cast<uint8_t>(hopping_frequency_no + 1);
         ch = hopping_frequency[hopping_frequency_no];
     }
     NRF24L01_WriteReg(NRF24L01_05_RF_CH, ch);
@@ -116,7 +119,8 @@ void send_packet(bool bind) {
     } else {
         packet[0] = 0xA1;
         uint16_t v[8];
-        for (int i = 0; i < 8; i++) v[i] = static_cast<uint16_t>(PROTO_MapChannelClamped(Channels[i], 0, 1023));
+        for (int i = 0; i < 8; i++)
+            v[i] = static_cast<uint16_t>(PROTO_MapChannelClamped(Channels[i], 0, 1023));
         pack8(v);
     }
     write_packet(bind);

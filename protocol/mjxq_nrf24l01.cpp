@@ -32,16 +32,16 @@ constexpr SwitchBit pos(uint8_t ch, uint8_t bit) { return {ch, false, bit}; }
 constexpr SwitchBit neg(uint8_t ch, uint8_t bit) { return {ch, true, bit}; }
 
 struct FlagRow {
-    uint8_t b10_base;                     // byte 10, bind and data
+    uint8_t b10_base;  // byte 10, bind and data
     std::array<SwitchBit, 3> b10;
-    uint8_t b10_data_base;                // byte 10, data only
+    uint8_t b10_data_base;  // byte 10, data only
     SwitchBit b10_data;
     SwitchBit b11;
-    uint8_t b14_base;                     // byte 14, data only
+    uint8_t b14_base;  // byte 14, data only
     std::array<SwitchBit, 4> b14;
-    uint8_t b14_clear;                    // then these bits cleared
-    SwitchBit b14_after;                  // and this one set
-    bool pan_tilt;                        // byte 10 carries the camera bits
+    uint8_t b14_clear;    // then these bits cleared
+    SwitchBit b14_after;  // and this one set
+    bool pan_tilt;        // byte 10 carries the camera bits
 };
 
 constexpr std::array<SwitchBit, 3> WLH08_B10 = {pos(10, 0x02), pos(9, 0x01), {}};
@@ -51,11 +51,27 @@ constexpr FlagRow flag_rows[MJXQ_FORMAT_COUNT] = {
     // WLH08
     {0x00, WLH08_B10, 0x00, {}, {}, 0x04, WLH08_B14, 0x00, {}, false},
     // X600
-    {0x00, {neg(5, 0x02), {}, {}}, 0x00, {}, pos(10, 0x01), 0x02,
-     {pos(6, 0x04), pos(11, 0x10), pos(9, 0x20), {}}, 0x00, {}, false},
+    {0x00,
+     {neg(5, 0x02), {}, {}},
+     0x00,
+     {},
+     pos(10, 0x01),
+     0x02,
+     {pos(6, 0x04), pos(11, 0x10), pos(9, 0x20), {}},
+     0x00,
+     {},
+     false},
     // X800
-    {0x10, {neg(5, 0x02), pos(11, 0x01), {}}, 0x00, {}, {}, 0x02,
-     {pos(6, 0x04), pos(7, 0x08), pos(8, 0x10), {}}, 0x00, {}, false},
+    {0x10,
+     {neg(5, 0x02), pos(11, 0x01), {}},
+     0x00,
+     {},
+     {},
+     0x02,
+     {pos(6, 0x04), pos(7, 0x08), pos(8, 0x10), {}},
+     0x00,
+     {},
+     false},
     // H26D
     {0x00, WLH08_B10, 0x00, {}, {}, 0x04, WLH08_B14, 0x00, {}, true},
     // H26WH
@@ -101,8 +117,21 @@ constexpr FormatRow format_rows[MJXQ_FORMAT_COUNT] = {
     {TxidFrom::Generator, {}, ADDR_77, {18, 34, 50, 66}, DataChannels::SameAsBind, {}, false, NRF24L01_BR_1M},
     {TxidFrom::MjxMap, {}, ADDR_73, {10, 53, 66, 61}, DataChannels::MjxMap, {}, false, NRF24L01_BR_1M},
     {TxidFrom::MjxMap, {}, ADDR_73, {10, 53, 66, 61}, DataChannels::MjxMap, {}, false, NRF24L01_BR_1M},
-    {TxidFrom::MjxMap, {}, ADDR_77, {54, 62, 70, 46}, DataChannels::Fixed, {50, 62, 66, 78}, true, NRF24L01_BR_1M},
-    {TxidFrom::Fixed, {0xA4, 0x03, 0x00}, ADDR_77, {54, 62, 70, 46}, DataChannels::Fixed, {71, 66, 55, 50}, true,
+    {TxidFrom::MjxMap,
+     {},
+     ADDR_77,
+     {54, 62, 70, 46},
+     DataChannels::Fixed,
+     {50, 62, 66, 78},
+     true,
+     NRF24L01_BR_1M},
+    {TxidFrom::Fixed,
+     {0xA4, 0x03, 0x00},
+     ADDR_77,
+     {54, 62, 70, 46},
+     DataChannels::Fixed,
+     {71, 66, 55, 50},
+     true,
      NRF24L01_BR_1M},
     {TxidFrom::E010Map, {}, ADDR_77, {54, 62, 70, 46}, DataChannels::E010Map, {}, false, NRF24L01_BR_250K},
     {TxidFrom::E010Map, {}, ADDR_77, {54, 62, 70, 46}, DataChannels::E010Map, {}, false, NRF24L01_BR_250K},
@@ -119,8 +148,8 @@ constexpr MjxRow mjx_tx_rf_map[3] = {
     {{0x48, 0x6A, 0x40}, {0x0A, 0x43, 0x36, 0x3F}},
 };
 
-const char* const mjxq_opts[] = {"Format", "WLH08", "X600", "X800", "H26D", "H26WH", "E010", "Phoenix",
-                                 nullptr,  nullptr};
+const char* const mjxq_opts[] = {"Format", "WLH08", "X600",    "X800",  "H26D",
+                                 "H26WH",  "E010",  "Phoenix", nullptr, nullptr};
 
 uint8_t packet[MJXQ_PACKET_SIZE];
 uint16_t counter;
@@ -131,9 +160,7 @@ uint8_t rf_channels[4];
 uint8_t rf_chan;
 uint8_t pan_tilt_counter;
 
-MjxqFormat format() {
-    return static_cast<MjxqFormat>(PROTO_ListOption(0, MJXQ_FORMAT_COUNT));
-}
+MjxqFormat format() { return static_cast<MjxqFormat>(PROTO_ListOption(0, MJXQ_FORMAT_COUNT)); }
 const FormatRow& row() { return format_rows[static_cast<int>(format())]; }
 
 void initialize_txid() {
@@ -159,7 +186,9 @@ void set_data_channels() {
     const FormatRow& r = row();
     switch (r.data) {
         case DataChannels::SameAsBind: std::memcpy(rf_channels, r.bind_channels, 4); break;
-        case DataChannels::MjxMap: std::memcpy(rf_channels, mjx_tx_rf_map[PROTO_FixedIdRow(3)].channels, 4); break;
+        case DataChannels::MjxMap:
+            std::memcpy(rf_channels, mjx_tx_rf_map[PROTO_FixedIdRow(3)].channels, 4);
+            break;
         case DataChannels::E010Map:
             std::memcpy(rf_channels, MJXQ_E010_MAP[static_cast<uint32_t>(Model.fixed_id) & 7].channels, 4);
             break;
@@ -194,7 +223,8 @@ void chip_setup() {
 void send_packet(bool bind) {
     const FormatRow& r = row();
     const int n = PROTO_NumChannels(MAX_CHANNELS);
-    const uint8_t pt = flag_rows[static_cast<int>(format())].pan_tilt ? MJXQ_PanTilt(++pan_tilt_counter, n) : 0;
+    const uint8_t pt =
+        flag_rows[static_cast<int>(format())].pan_tilt ? MJXQ_PanTilt(++pan_tilt_counter, n) : 0;
     MJXQ_BuildPacket(packet, format(), txid, bind, pt, n);
     NRF24L01_WriteReg(NRF24L01_05_RF_CH, rf_channels[rf_chan >> 1]);
     rf_chan = (rf_chan + 1) & 7;
@@ -278,10 +308,14 @@ uint8_t MJXQ_PanTilt(uint8_t counter_value, int n) {
     if (!(counter_value & 0x10)) return 0;
     uint8_t bits = 0;
     const int32_t pan = PROTO_ChannelOrZero(10, n), tilt = PROTO_ChannelOrZero(11, n);
-    if (pan < -5000) bits |= 0x08;
-    else if (pan > 5000) bits |= 0x04;
-    if (tilt < -5000) bits |= 0x20;
-    else if (tilt > 5000) bits |= 0x10;
+    if (pan < -5000)
+        bits |= 0x08;
+    else if (pan > 5000)
+        bits |= 0x04;
+    if (tilt < -5000)
+        bits |= 0x20;
+    else if (tilt > 5000)
+        bits |= 0x10;
     return bits;
 }
 

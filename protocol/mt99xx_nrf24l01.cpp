@@ -26,7 +26,8 @@ const char* const mt99xx_opts[] = {
 
 constexpr uint8_t data_freq[16] = {2, 72, 12, 62, 22, 52, 32, 42, 42, 32, 52, 22, 62, 12, 72, 2};
 constexpr uint8_t h7_mys_byte[16] = {1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23, 0, 16};
-constexpr uint8_t ls_mys_byte[24] = {5, 21, 37, 6, 22, 38, 7, 23, 39, 0, 16, 32, 1, 17, 33, 2, 18, 34, 3, 19, 35, 4, 20, 36};
+constexpr uint8_t ls_mys_byte[24] = {5, 21, 37, 6, 22, 38, 7, 23, 39, 0, 16, 32,
+                                     1, 17, 33, 2, 18, 34, 3, 19, 35, 4, 20, 36};
 
 struct FormatRow {
     uint16_t period;
@@ -35,14 +36,14 @@ struct FormatRow {
     bool whitening;
     uint8_t fixed_channel;  // 0: the table, stepped by table_step
     uint8_t table_step;
-    int32_t fixed_txid;     // -1: from the fixed id or the model
+    int32_t fixed_txid;  // -1: from the fixed id or the model
 };
 constexpr std::array<FormatRow, FORMAT_COUNT> formats = {{
-    {2625, {0x14, 0x03, 0x25}, NRF24L01_BR_1M, true, 0, 1, -1},        // MT9916
-    {2625, {0x14, 0x03, 0x25}, NRF24L01_BR_1M, true, 0, 1, -1},        // H7
+    {2625, {0x14, 0x03, 0x25}, NRF24L01_BR_1M, true, 0, 1, -1},         // MT9916
+    {2625, {0x14, 0x03, 0x25}, NRF24L01_BR_1M, true, 0, 1, -1},         // H7
     {3125, {0x15, 0x05, 0x06}, NRF24L01_BR_250K, false, 0, 2, 0x5300},  // YZ i6S
-    {2625, {0x14, 0x05, 0x11}, NRF24L01_BR_1M, true, 45, 1, -1},       // LS114
-    {2460, {0x15, 0x12, 0x17}, NRF24L01_BR_1M, true, 75, 1, 0x810F},   // FY805
+    {2625, {0x14, 0x05, 0x11}, NRF24L01_BR_1M, true, 45, 1, -1},        // LS114
+    {2460, {0x15, 0x12, 0x17}, NRF24L01_BR_1M, true, 75, 1, 0x810F},    // FY805
 }};
 
 uint8_t format = MT9916;
@@ -101,7 +102,9 @@ bool on(int ch) { return channel(ch) > 0; }
 uint8_t bit(int ch, uint8_t b) { return on(ch) ? b : 0; }
 // a + (b - a)(v + 10000) / 20000, v first limited to +-100 % so a stick
 // beyond it stays at its end instead of wrapping round the byte.
-uint8_t scale(int ch, int a, int b) { return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), a, b)); }
+uint8_t scale(int ch, int a, int b) {
+    return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), a, b));
+}
 
 void build_bind(uint8_t* p) {
     p[0] = 0x20;

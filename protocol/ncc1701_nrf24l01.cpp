@@ -24,11 +24,13 @@ struct NccTxData {
     uint8_t addr[3];
     uint8_t channels[DATA_HOPS];
 };
+// clang-format off
 constexpr NccTxData NCC_TX_DATA[9] = {
     {{0x6D, 0x97, 0x04}, {72, 67, 38}}, {{0x35, 0x4B, 0x80}, {68, 76, 11}}, {{0x50, 0xE2, 0x32}, {45, 75, 10}},
     {{0xBF, 0x34, 0xF3}, {69, 77, 13}}, {{0xDD, 0x7D, 0x5A}, {70, 40, 35}}, {{0xED, 0x19, 0x06}, {44, 74, 9}},
     {{0xE9, 0xA8, 0x91}, {43, 73, 7}},  {{0x66, 0x17, 0x7D}, {72, 67, 38}}, {{0xC2, 0x93, 0x55}, {68, 76, 11}},
 };
+// clang-format on
 constexpr uint8_t chip_addr[5] = {0xE7, 0xE7, 0xC7, 0xD7, 0x67};
 constexpr uint8_t rx_id_start[5] = {0x00, 0x00, 0x20, 0x20, 0x20};
 
@@ -70,7 +72,9 @@ void ncc_init() {
     NRF24L01_WriteReg(NRF24L01_00_CONFIG, 0x06);  // powered up, chip CRC off
 }
 
-uint8_t scaled(int ch, int32_t a, int32_t b) { return static_cast<uint8_t>(PROTO_MapChannelClamped(Channels[ch], a, b)); }
+uint8_t scaled(int ch, int32_t a, int32_t b) {
+    return static_cast<uint8_t>(PROTO_MapChannelClamped(Channels[ch], a, b));
+}
 
 void build_packet(bool bind) {
     packet[0] = bind ? 0xBB : 0xAA;
@@ -102,7 +106,8 @@ void write_packet(bool bind) {
     } else {
         // The data phase is entered from a bind channel (4 or 5): anything
         // past the last data channel starts the list again.
-        hopping_frequency_no = hopping_frequency_no >= DATA_HOPS - 1 ? 0 : static_cast<uint8_t>(hopping_frequency_no + 1);
+        hopping_frequency_no =
+            hopping_frequency_no >= DATA_HOPS - 1 ? 0 : static_cast<uint8_t>(hopping_frequency_no + 1);
     }
     NRF24L01_WriteReg(NRF24L01_05_RF_CH, hopping_frequency[hopping_frequency_no]);
     NRF24L01_SetTxRxMode(MODE_OFF);
@@ -119,7 +124,8 @@ void write_packet(bool bind) {
 // this transmitter (and, once known, the receiver).
 bool answer_received(bool check_rx_id) {
     if (!(NRF24L01_ReadReg(NRF24L01_07_STATUS) & NRF24L01_RX_DR)) return false;
-    const uint8_t n = NRF24L01_ReadPacket(std::span<uint8_t>(packet, NCC1701_ANSWER_SIZE), NCC1701_ANSWER_SIZE);
+    const uint8_t n =
+        NRF24L01_ReadPacket(std::span<uint8_t>(packet, NCC1701_ANSWER_SIZE), NCC1701_ANSWER_SIZE);
     std::span<uint8_t> answer(packet, n);
     if (!NCC1701_DecryptAnswer(answer)) return false;
     if (answer[1] != rx_tx_addr[0] || answer[2] != rx_tx_addr[1]) return false;
@@ -151,7 +157,8 @@ uint16_t ncc1701_callback() {
             phase = DATA_FIRST_LISTEN;
             return 2000;
         case DATA:
-            if (answer_received(true)) NCC1701_UpdateTelemetry(std::span<const uint8_t>(packet, NCC1701_ANSWER_SIZE));
+            if (answer_received(true))
+                NCC1701_UpdateTelemetry(std::span<const uint8_t>(packet, NCC1701_ANSWER_SIZE));
             write_packet(false);
             phase = DATA_LISTEN;
             return 2000;

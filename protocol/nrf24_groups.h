@@ -12,20 +12,25 @@ constexpr uint8_t NRF24GROUP_MAX_PACKET = 32;
 constexpr uint8_t NRF24GROUP_MAX_HOPS = 4;
 
 struct Nrf24GroupDesc {
-    uint8_t packet_len;    // at most NRF24GROUP_MAX_PACKET
-    uint8_t addr_len;      // of the bind and the data address
+    uint8_t packet_len;  // at most NRF24GROUP_MAX_PACKET
+    uint8_t addr_len;    // of the bind and the data address
     const uint8_t* bind_addr;
     uint8_t bind_channel;
     uint8_t bind_repeats;  // sends of the bind packet after the first
     uint16_t bind_period;
-    void (*enter_bind)();                  // before the bind series (may be null)
+    void (*enter_bind)();  // before the bind series (may be null)
     void (*build_bind)(uint8_t* packet);
-    void (*enter_data)();                  // after the data address is set (may be null)
-    void (*build_data)(uint8_t* packet);   // a new packet for the current hop
-    void (*repeat)(uint8_t* packet);       // before a packet is sent again (may be null)
+    void (*enter_data)();                 // after the data address is set (may be null)
+    void (*build_data)(uint8_t* packet);  // a new packet for the current hop
+    void (*repeat)(uint8_t* packet);      // before a packet is sent again (may be null)
 };
 
-enum Nrf24GroupPhase : uint8_t { NRF24GROUP_BIND_START = 0, NRF24GROUP_BINDING = 1, NRF24GROUP_DATA_START = 2, NRF24GROUP_DATA = 3 };
+enum Nrf24GroupPhase : uint8_t {
+    NRF24GROUP_BIND_START = 0,
+    NRF24GROUP_BINDING = 1,
+    NRF24GROUP_DATA_START = 2,
+    NRF24GROUP_DATA = 3
+};
 
 struct Nrf24GroupState {
     const Nrf24GroupDesc* desc;
@@ -33,10 +38,10 @@ struct Nrf24GroupState {
     uint8_t addr[5];
     uint8_t hops[NRF24GROUP_MAX_HOPS];
     uint8_t hop_count;
-    uint8_t group;     // sends of each data packet
-    uint16_t period;   // between data packets
+    uint8_t group;    // sends of each data packet
+    uint16_t period;  // between data packets
     uint8_t phase;
-    uint8_t sent;      // sends of the current packet
+    uint8_t sent;  // sends of the current packet
     uint8_t hop_idx;
 };
 Nrf24GroupState& NRF24GROUP_State();

@@ -191,7 +191,9 @@ int32_t NRF24TOY_Channel(int ch) {
     return PROTO_ChannelOrZero(ch - 1, PROTO_NumChannels(max));
 }
 
-int32_t NRF24TOY_Scale(int ch, int32_t a, int32_t b) { return PROTO_MapChannelClamped(NRF24TOY_Channel(ch), a, b); }
+int32_t NRF24TOY_Scale(int ch, int32_t a, int32_t b) {
+    return PROTO_MapChannelClamped(NRF24TOY_Channel(ch), a, b);
+}
 
 bool NRF24TOY_On(int ch) { return NRF24TOY_Channel(ch) > 0; }
 

@@ -127,15 +127,15 @@ constexpr int16_t NRF24_BIND_HOPS = -1;
 constexpr int16_t NRF24_BIND_KEEPS_CHANNEL = -2;
 
 struct Nrf24ToyDesc {
-    uint8_t packet_len = 0;       // bytes handed to the chip, at most NRF24_MAX_PACKET
-    uint8_t packets_per_hop = 1;  // packets sent on each hop channel (at least 1)
-    uint16_t bind_packets = 0;    // counter at the start of binding
-    uint16_t start_counter = 0;   // counter when starting without binding
-    uint32_t bind_msec = 0;       // binding indication while binding
-    uint32_t first_delay = 0;     // start -> first call
-    uint16_t step_delay = 0;      // after the chip's second step
-    uint16_t retry_delay = 0;     // while the chip still holds a packet
-    uint16_t period = 0;          // between packets
+    uint8_t packet_len = 0;           // bytes handed to the chip, at most NRF24_MAX_PACKET
+    uint8_t packets_per_hop = 1;      // packets sent on each hop channel (at least 1)
+    uint16_t bind_packets = 0;        // counter at the start of binding
+    uint16_t start_counter = 0;       // counter when starting without binding
+    uint32_t bind_msec = 0;           // binding indication while binding
+    uint32_t first_delay = 0;         // start -> first call
+    uint16_t step_delay = 0;          // after the chip's second step
+    uint16_t retry_delay = 0;         // while the chip still holds a packet
+    uint16_t period = 0;              // between packets
     void (*chip_setup)() = nullptr;   // at start, before the timer runs
     void (*chip_second)() = nullptr;  // extra work of the second step
     // Fills the packet (packet_len bytes) as a bind or a data packet.
@@ -157,9 +157,9 @@ struct Nrf24ToyDesc {
     // Bind packets: hop like data packets, stay where the channel is, or
     // go out on this channel (the hop list then steps on data packets only).
     int16_t bind_channel = NRF24_BIND_HOPS;
-    uint8_t bind_packet_len = 0;     // 0: packet_len
-    bool tune_first = false;         // tune the channel before configuring
-    uint8_t max_channels = 0;        // channels NRF24TOY_Channel carries
+    uint8_t bind_packet_len = 0;  // 0: packet_len
+    bool tune_first = false;      // tune the channel before configuring
+    uint8_t max_channels = 0;     // channels NRF24TOY_Channel carries
     // The channel of the next packet, the protocol stepping its own hops
     // (replaces the hop list and bind_channel when set).
     uint8_t (*tune)(bool bind) = nullptr;

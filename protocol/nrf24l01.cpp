@@ -1,9 +1,7 @@
 #include "protocol/nrf24l01.h"
 
 #include "hal/clock.h"
-
 #include "hal/power.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/xn297.h"
 

@@ -1,12 +1,11 @@
 // PPM output. The pulse hardware produces the frame; the callback only
 // refreshes the widths from the channels.
 #include "protocol/ppmout.h"
-#include "protocol/proto_desc.h"
 
 #include "hal/clock.h"
-
 #include "hal/peripherals.h"
 #include "protocol/channel_scale.h"
+#include "protocol/proto_desc.h"
 #include "protocol/protocol.h"
 
 namespace {

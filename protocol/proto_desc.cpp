@@ -1,13 +1,12 @@
 #include "protocol/proto_desc.h"
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/nrf24l01.h"
 
 bool PROTO_RuleHolds(ProtoRule r, ProtoOptionIs opt) {
-    const bool option_is = opt.option >= 0 && opt.option < NUM_PROTO_OPTS &&
-                           Model.protocol_opts[opt.option] == opt.value;
+    const bool option_is =
+        opt.option >= 0 && opt.option < NUM_PROTO_OPTS && Model.protocol_opts[opt.option] == opt.value;
     switch (r) {
         case ProtoRule::Never: return false;
         case ProtoRule::Always: return true;

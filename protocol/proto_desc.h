@@ -19,11 +19,11 @@ struct ProtoOptionIs {
 };
 
 enum class ProtoRule : uint8_t {
-    Never,          // no
-    Always,         // yes
-    NoFixedId,      // yes when Model.fixed_id is 0
-    OptionIs,       // yes when the option rule holds
-    OptionIsNot,    // yes unless the option rule holds
+    Never,        // no
+    Always,       // yes
+    NoFixedId,    // yes when Model.fixed_id is 0
+    OptionIs,     // yes when the option rule holds
+    OptionIsNot,  // yes unless the option rule holds
 };
 
 enum class ProtoIdKind : uint8_t { None, Fixed, Own };
@@ -40,30 +40,31 @@ enum class ProtoDeinit : uint8_t {
 };
 
 struct ProtoDesc {
-    uint8_t max_channels = 0;      // CMD_NUM_CHANNELS
-    uint8_t default_channels = 0;  // CMD_DEFAULT_NUM_CHANNELS
+    uint8_t max_channels = 0;            // CMD_NUM_CHANNELS
+    uint8_t default_channels = 0;        // CMD_DEFAULT_NUM_CHANNELS
     ProtoOptionTable options = nullptr;  // CMD_GET_OPTIONS, nullptr for none
 
-    ProtoRule autobind = ProtoRule::Never;        // CMD_AUTOBIND_ENABLED
+    ProtoRule autobind = ProtoRule::Never;  // CMD_AUTOBIND_ENABLED
     ProtoOptionIs autobind_option = {};
-    ProtoRule init_binds = ProtoRule::Never;      // does CMD_INIT start with binding?
+    ProtoRule init_binds = ProtoRule::Never;  // does CMD_INIT start with binding?
     ProtoOptionIs init_bind_option = {};
 
-    ProtoRule telemetry = ProtoRule::Never;       // Never: -1; else CMD_TELEMETRY_STATE 1 when it holds, 0 otherwise
+    ProtoRule telemetry =
+        ProtoRule::Never;  // Never: -1; else CMD_TELEMETRY_STATE 1 when it holds, 0 otherwise
     ProtoOptionIs telemetry_option = {};
-    uint8_t telemetry_kind = 0;    // CMD_TELEMETRY_TYPE (TELEM_FRSKY, TELEM_DEVO, TELEM_DSM)
+    uint8_t telemetry_kind = 0;  // CMD_TELEMETRY_TYPE (TELEM_FRSKY, TELEM_DEVO, TELEM_DSM)
 
-    ProtoIdKind id = ProtoIdKind::None;            // CMD_CURRENT_ID: 0, Model.fixed_id or own_id()
+    ProtoIdKind id = ProtoIdKind::None;  // CMD_CURRENT_ID: 0, Model.fixed_id or own_id()
     ProtoChip chip = ProtoChip::None;
     ProtoDeinit deinit = ProtoDeinit::StopAndReset;
     bool check_answers_zero = false;  // CMD_CHECK_MODULE answers 0 (this handler does not check)
 
     // The start: CMD_INIT calls it with the init_binds rule, CMD_BIND with true.
     void (*start)(bool bind) = nullptr;
-    uint32_t (*own_id)() = nullptr;          // ProtoIdKind::Own
-    int (*num_channels)() = nullptr;         // replaces max_channels when it depends on state
-    void (*repair_options)() = nullptr;      // before the option table is answered
-    void (*halt)() = nullptr;                // extra work of CMD_DEINIT (PPM, USB)
+    uint32_t (*own_id)() = nullptr;      // ProtoIdKind::Own
+    int (*num_channels)() = nullptr;     // replaces max_channels when it depends on state
+    void (*repair_options)() = nullptr;  // before the option table is answered
+    void (*halt)() = nullptr;            // extra work of CMD_DEINIT (PPM, USB)
 };
 
 // List option `option` of the model as an index 0..count-1; a value outside

@@ -2,9 +2,6 @@
 // tracks binding and answers the queries of the screens for it.
 #include "protocol/protocol.h"
 
-#include "protocol/proto_desc.h"
-#include "protocol/xn297.h"
-
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +10,8 @@
 #include "hal/inputs.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"
+#include "protocol/proto_desc.h"
+#include "protocol/xn297.h"
 
 namespace {
 

@@ -5,9 +5,8 @@
 #include <array>
 #include <utility>
 
-#include "protocol/protocol.h"
 #include "protocol/proto_desc.h"
-
+#include "protocol/protocol.h"
 
 const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST] = {"100uW", "300uW", "1mW",   "3mW",
                                                       "10mW",  "30mW",  "100mW", "150mW"};

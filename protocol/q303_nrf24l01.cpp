@@ -125,7 +125,8 @@ void body_cx35(uint8_t* p) {
 }
 // 1000..2000 words, least significant byte first, in bytes 1-8.
 void put_words(uint8_t* p) {
-    const uint16_t w[4] = {scale(1, 1000, 2000), scale(2, 2000, 1000), scale(3, 1000, 2000), scale(4, 2000, 1000)};
+    const uint16_t w[4] = {scale(1, 1000, 2000), scale(2, 2000, 1000), scale(3, 1000, 2000),
+                           scale(4, 2000, 1000)};
     for (int i = 0; i < 4; i++) {
         p[1 + 2 * i] = static_cast<uint8_t>(w[i]);
         p[2 + 2 * i] = static_cast<uint8_t>(w[i] >> 8);

@@ -7,11 +7,11 @@
 #include <cstdint>
 
 struct ProtoSetup {
-    int (*reset)();               // the chip's reset (core/target.h)
-    bool (*setup)();              // false when the set-up failed
-    void (*ready)();              // after the set-up succeeded (nullptr: nothing)
-    uint16_t (*callback)();       // the protocol's timer callback
-    uint16_t first_delay;         // its first call after the set-up
+    int (*reset)();          // the chip's reset (core/target.h)
+    bool (*setup)();         // false when the set-up failed
+    void (*ready)();         // after the set-up succeeded (nullptr: nothing)
+    uint16_t (*callback)();  // the protocol's timer callback
+    uint16_t first_delay;    // its first call after the set-up
 };
 
 // Time between two tries of a failed set-up.

@@ -26,13 +26,16 @@ constexpr uint8_t CC2500_0A_CHANNR = 0x0A, CC2500_0C_FSCTRL0 = 0x0C, CC2500_0F_F
 enum Option : int { OPT_FREQ_FINE = 0, OPT_FREQ_COARSE = 1 };
 enum State : uint8_t { CAL_START, CAL, DATA1, DATA2, TUNE };
 
-const char* const SFHSS_opts[] = {"Freq-Fine", "-127", "127", nullptr, "Freq-Coarse", "-127", "127", nullptr, nullptr};
+const char* const SFHSS_opts[] = {"Freq-Fine", "-127", "127",   nullptr, "Freq-Coarse",
+                                  "-127",      "127",  nullptr, nullptr};
 
 // Registers 0x00-0x26: fixed 13-byte packets with CRC.
+// clang-format off
 constexpr uint8_t init_values[0x27] = {
     0x2F, 0x2E, 0x2F, 0x07, 0xD3, 0x91, 0x0D, 0x04, 0x0C, 0x29, 0x10, 0x06, 0x00, 0x5C, 0x4E, 0xC4, 0x7C, 0x43, 0x83, 0x23,
     0x3B, 0x44, 0x07, 0x0C, 0x08, 0x1D, 0x1C, 0x43, 0x40, 0x91, 0x57, 0x6B, 0xF8, 0xB6, 0x10, 0xEA, 0x0A, 0x11, 0x11,
 };
+// clang-format on
 
 uint8_t packet[PACKET_SIZE];
 uint8_t state;
@@ -115,8 +118,8 @@ void calc_next_chan() {
 }
 
 uint16_t channel_value(int ch) {
-    return static_cast<uint16_t>(
-        PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)), 1520, -410, 905, 2135));
+    return static_cast<uint16_t>(PROTO_ScaleChannelClamped(
+        PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)), 1520, -410, 905, 2135));
 }
 
 // 3072 - failsafe * 4096 / 1000, at most 0xDFF, for a channel whose limit

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/cc2500.h"
 #include "protocol/channel_scale.h"
@@ -21,13 +20,14 @@ constexpr uint32_t BIND_CYCLES = 10000;
 constexpr uint16_t PERIOD = 3000;
 constexpr uint8_t LAST_STATE = 11;
 
-constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_09_ADDR = 0x09, CC2500_0A_CHANNR = 0x0A,
-                  CC2500_30_PARTNUM = 0xF0, CC2500_31_VERSION = 0xF1;
+constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_09_ADDR = 0x09,
+                  CC2500_0A_CHANNR = 0x0A, CC2500_30_PARTNUM = 0xF0, CC2500_31_VERSION = 0xF1;
 constexpr uint8_t BIND_CHANNEL = 0x7D;
 
 struct RegValue {
     uint8_t reg, value;
 };
+// clang-format off
 constexpr RegValue init_regs[] = {
     {0x16, 0x07}, {0x17, 0x30}, {0x1E, 0x87}, {0x1F, 0x6B}, {0x20, 0xF8}, {0x2A, 0x7F}, {0x2B, 0x3F}, {0x0B, 0x09},
     {0x0C, 0x00}, {0x0D, 0x5D}, {0x0E, 0x93}, {0x0F, 0xB1}, {0x10, 0x2D}, {0x11, 0x20}, {0x12, 0x73}, {0x13, 0x22},
@@ -36,6 +36,7 @@ constexpr RegValue init_regs[] = {
     {0x2C, 0x88}, {0x2D, 0x31}, {0x2E, 0x0B}, {0x07, 0x05}, {0x08, 0x05}, {0x09, 0x43}, {0x06, 0xFF}, {0x04, 0x13},
     {0x05, 0x18},
 };
+// clang-format on
 
 uint8_t packet[DATA_SIZE];
 uint32_t state;
@@ -86,8 +87,8 @@ void send_data_packet() {
     packet[1] = static_cast<uint8_t>(fixed_id >> 16);
     packet[2] = 0x01;
     for (int i = 0; i < MAX_CHANNELS; i++) {
-        const int32_t v = PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(i, PROTO_NumChannels(MAX_CHANNELS)), 640,
-                                                    640, 0, 1280);
+        const int32_t v = PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(i, PROTO_NumChannels(MAX_CHANNELS)),
+                                                    640, 640, 0, 1280);
         packet[3 + 2 * i] = static_cast<uint8_t>(v >> 8);
         packet[4 + 2 * i] = static_cast<uint8_t>(v);
     }
@@ -96,8 +97,8 @@ void send_data_packet() {
     uint8_t sum = 0;
     for (int i = 3; i <= 13; i += 2) sum = static_cast<uint8_t>(sum + packet[i]);
     packet[19] = sum;
-    set_link(static_cast<uint8_t>(fixed_id), static_cast<uint8_t>(fixed_id >> 8), static_cast<uint8_t>(fixed_id >> 16),
-             static_cast<uint8_t>(fixed_id >> 24));
+    set_link(static_cast<uint8_t>(fixed_id), static_cast<uint8_t>(fixed_id >> 8),
+             static_cast<uint8_t>(fixed_id >> 16), static_cast<uint8_t>(fixed_id >> 24));
     CC2500_WriteData(packet, DATA_SIZE);
 }
 

@@ -48,9 +48,7 @@ uint8_t tx_power;
 uint8_t phase;
 uint8_t calib_counter;
 
-Format format() {
-    return static_cast<Format>(PROTO_ListOption(0, MR100 + 1));
-}
+Format format() { return static_cast<Format>(PROTO_ListOption(0, MR100 + 1)); }
 const Delays& delays() { return format() == V1 ? delays_v1 : delays_other; }
 uint8_t packet_len() { return format() == V1 ? PACKET_V1 : PACKET_FULL; }
 

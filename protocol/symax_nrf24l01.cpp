@@ -60,7 +60,9 @@ uint8_t phase;
 
 bool x5c() { return Model.protocol_opts[OPT_X5C] == 1; }
 
-uint8_t channel_value(int ch) { return PROTO_SignMagnitude(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS))); }
+uint8_t channel_value(int ch) {
+    return PROTO_SignMagnitude(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)));
+}
 bool switch_on(int ch) { return PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)) > 0; }
 
 void read_controls() {
@@ -98,8 +100,8 @@ void build_x5c(bool bind) {
         packet[4] = x5c_trim(rudder ^ 0x80);
         packet[5] = x5c_trim(elevator);
         packet[6] = x5c_trim(aileron ^ 0x80);
-        packet[14] = static_cast<uint8_t>(0x04 | ((flags & FLAG_CH6) ? 0x01 : 0) | ((flags & FLAG_CH8) ? 0x10 : 0) |
-                                          ((flags & FLAG_CH7) ? 0x08 : 0));
+        packet[14] = static_cast<uint8_t>(0x04 | ((flags & FLAG_CH6) ? 0x01 : 0) |
+                                          ((flags & FLAG_CH8) ? 0x10 : 0) | ((flags & FLAG_CH7) ? 0x08 : 0));
     } else {
         packet[14] = 0xC0;
         packet[15] = 0x17;
@@ -139,7 +141,8 @@ void send_packet(bool bind) {
     NRF24L01_FlushTx();
     NRF24L01_WritePayload(packet, packet_size);
     // Each channel carries two packets.
-    if ((packet_counter++ & 1) && num_rf_channels) current_chan = static_cast<uint8_t>((current_chan + 1) % num_rf_channels);
+    if ((packet_counter++ & 1) && num_rf_channels)
+        current_chan = static_cast<uint8_t>((current_chan + 1) % num_rf_channels);
     if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
         tx_power = static_cast<uint8_t>(Model.tx_power);
         NRF24L01_SetPower(tx_power);

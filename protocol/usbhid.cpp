@@ -1,11 +1,10 @@
 // USB joystick: channels 1-8 as axes, channels 9-12 as buttons.
-#include "protocol/proto_desc.h"
 #include "protocol/usbhid.h"
 
 #include "hal/clock.h"
-
 #include "hal/peripherals.h"
 #include "protocol/channel_scale.h"
+#include "protocol/proto_desc.h"
 #include "protocol/protocol.h"
 
 volatile uint8_t PrevXferComplete;

@@ -1,4 +1,3 @@
-#include "protocol/proto_desc.h"
 #include "protocol/v202_nrf24l01.h"
 
 #include <array>
@@ -8,6 +7,7 @@
 #include "protocol/channel_scale.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 
 namespace {

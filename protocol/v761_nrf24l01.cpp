@@ -2,14 +2,13 @@
 // packets ending in a checksum. One of three fixed identity sets (picked by
 // the fixed ID); binding alternates between the bind address on channel 40
 // and the set's own address and first channel, then data over its three.
-#include "protocol/proto_desc.h"
-
 #include <span>
 
 #include "protocol/checksum.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 
@@ -105,9 +104,7 @@ uint16_t v761_callback() {
                 phase = BIND_ON_BIND_ADDRESS;
             }
             return 15730;
-        default:
-            NRF24TOY_SendPacket(false);
-            return 7060;
+        default: NRF24TOY_SendPacket(false); return 7060;
     }
 }
 

@@ -2,14 +2,13 @@
 // Binding (on request) announces the address and eight channels on "KNBND"
 // and channel 35; data then hops over the eight in one of four orders picked
 // at start, each packet naming the channel index it went out on.
-#include "protocol/proto_desc.h"
-
 #include <span>
 
 #include "core/rand.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
+#include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "protocol/xn297.h"
 
@@ -49,7 +48,8 @@ void chip_setup() {
         {NRF24L01_01_EN_AA, 0x00},
         {NRF24L01_02_EN_RXADDR, 0x01},
     };
-    NRF24TOY_ChipSetup({.tx_addr = bind_address, .channel = BIND_CHANNEL, .regs = regs, .bitrate = NRF24L01_BR_250K});
+    NRF24TOY_ChipSetup(
+        {.tx_addr = bind_address, .channel = BIND_CHANNEL, .regs = regs, .bitrate = NRF24L01_BR_250K});
 }
 
 void build(uint8_t* p, bool bind) {

@@ -115,8 +115,14 @@ uint8_t build_data() {
     packet[1] = rx_tx_addr[3];
     uint8_t len;
     if (packet_count % 4 == 3) {
-        const uint8_t hop[8] = {0x70, 0x04, 0x00, 0x04, hopping_frequency[0], hopping_frequency[0],
-                                hopping_frequency[1], hopping_frequency[2]};
+        const uint8_t hop[8] = {0x70,
+                                0x04,
+                                0x00,
+                                0x04,
+                                hopping_frequency[0],
+                                hopping_frequency[0],
+                                hopping_frequency[1],
+                                hopping_frequency[2]};
         std::memcpy(&packet[2], hop, sizeof hop);
         len = 10;
     } else {
@@ -127,7 +133,8 @@ uint8_t build_data() {
         packet[2] = static_cast<uint8_t>(n - 3);
         packet[3] = static_cast<uint8_t>((packet_count >> 2) & 0x3F);
         constexpr uint32_t FIRST_BIT = 3 * 8 + 6;
-        for (int i = 0; i < n; i++) put_bits(FIRST_BIT + 10u * static_cast<uint32_t>(i), channel_value(i), 10);
+        for (int i = 0; i < n; i++)
+            put_bits(FIRST_BIT + 10u * static_cast<uint32_t>(i), channel_value(i), 10);
         // 4 plus 1, 2, 1, 1 bytes per group of four channels.
         len = static_cast<uint8_t>((FIRST_BIT + 10u * static_cast<uint32_t>(n) + 7) / 8);
     }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "hal/clock.h"
-
 #include "hal/serial_bus.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
@@ -26,12 +25,14 @@ constexpr uint8_t init_2401[5] = {0xA5, 0x23, 0xD0, 0xF0, 0x00};
 enum Wk2601Option : int { OPT_CHAN_MODE = 0, OPT_COL_INV = 1, OPT_COL_LIMIT = 2 };
 enum ChanMode : int16_t { MODE_5P1 = 0, MODE_HELI = 1, MODE_6P1 = 2 };
 
+// clang-format off
 const char* const wk2601_opts[] = {
     "Chan mode", "5+1",      "Heli",     "6+1", nullptr,
     "COL Inv",   "Normal",   "Inverted", nullptr,
     "COL Limit", "-100",     "100",      nullptr,
     nullptr,
 };
+// clang-format on
 
 uint8_t packet[16];
 uint8_t txState;
@@ -48,19 +49,19 @@ int max_channels() { return is(PROTOCOL_WK2801) ? 8 : is(PROTOCOL_WK2601) ? 7 : 
 
 // centre + value * scale / 10000, limited to centre +- range.
 int32_t get_channel(int ch, int32_t scale, int32_t centre, int32_t range) {
-    return PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(ch, PROTO_NumChannels(max_channels())), centre, scale,
-                                     centre - range, centre + range);
+    return PROTO_ScaleChannelClamped(PROTO_ChannelOrZero(ch, PROTO_NumChannels(max_channels())), centre,
+                                     scale, centre - range, centre + range);
 }
 int32_t magnitude(int32_t v) { return v < 0 ? -v : v; }
 
 void cyrf_init() {
     static constexpr uint8_t regs[][2] = {
-        {CYRF_RX_CFG, 0x4A},          {CYRF_PWR_CTRL, 0x00},       {CYRF_XTAL_CTRL, 0xC0},
-        {CYRF_IO_CFG, 0x04},          {CYRF_XACT_CFG, 0x2C},       {CYRF_FRAMING_CFG, 0xEE},
-        {CYRF_TX_OFFSET_LSB, 0x55},   {CYRF_TX_OFFSET_MSB, 0x05},  {CYRF_MODE_OVERRIDE, 0x18},
-        {CYRF_AUTO_CAL_TIME, 0x3C},   {CYRF_AUTO_CAL_OFFSET, 0x14}, {CYRF_RX_OVERRIDE, 0x90},
-        {CYRF_TX_OVERRIDE, 0x00},     {CYRF_TX_LENGTH, 0x10},      {CYRF_XACT_CFG, 0x2C},
-        {CYRF_CLK_EN, 0x02},          {CYRF_CLK_OVERRIDE, 0x02},
+        {CYRF_RX_CFG, 0x4A},        {CYRF_PWR_CTRL, 0x00},        {CYRF_XTAL_CTRL, 0xC0},
+        {CYRF_IO_CFG, 0x04},        {CYRF_XACT_CFG, 0x2C},        {CYRF_FRAMING_CFG, 0xEE},
+        {CYRF_TX_OFFSET_LSB, 0x55}, {CYRF_TX_OFFSET_MSB, 0x05},   {CYRF_MODE_OVERRIDE, 0x18},
+        {CYRF_AUTO_CAL_TIME, 0x3C}, {CYRF_AUTO_CAL_OFFSET, 0x14}, {CYRF_RX_OVERRIDE, 0x90},
+        {CYRF_TX_OVERRIDE, 0x00},   {CYRF_TX_LENGTH, 0x10},       {CYRF_XACT_CFG, 0x2C},
+        {CYRF_CLK_EN, 0x02},        {CYRF_CLK_OVERRIDE, 0x02},
     };
     CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>(Model.tx_power | 0x28));
     for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);

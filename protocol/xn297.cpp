@@ -159,8 +159,8 @@ uint8_t XN297_WritePayload(const uint8_t* msg, int len) {
     const int pad = preamble_len();
     if (pad) buf[0] = 0x55;
     const int n = XN297_EncodeFrame({xn297_tx_addr, static_cast<size_t>(xn297_addr_len)},
-                                    {msg, static_cast<size_t>(len)}, xn297_scramble_enabled != 0, xn297_crc != 0,
-                                    std::span<uint8_t>(buf + pad, FRAME - pad));
+                                    {msg, static_cast<size_t>(len)}, xn297_scramble_enabled != 0,
+                                    xn297_crc != 0, std::span<uint8_t>(buf + pad, FRAME - pad));
     if (n == 0) return 0;
     return NRF24L01_WritePayload(buf, static_cast<uint8_t>(n + pad));
 }

@@ -25,8 +25,8 @@ enum Format : int16_t { FMT_YD717 = 0, FMT_SKY_WALKER, FMT_XINXUN, FMT_NI_HUI, F
 enum Phase : uint8_t { START, BINDING, WAIT_FIRST_ACK, DATA };
 enum Ack : uint8_t { ACK_PENDING, ACK_RECEIVED, ACK_LOST };
 
-const char* const yd717_opts[] = {"Format",    "YD717", "Sky Wlkr", "XinXun", "Ni Hui", "SymaX4", nullptr,
-                                  "USE A.ACK", "Yes",   "No",       nullptr,  nullptr};
+const char* const yd717_opts[] = {"Format", "YD717",     "Sky Wlkr", "XinXun", "Ni Hui", "SymaX4",
+                                  nullptr,  "USE A.ACK", "Yes",      "No",     nullptr,  nullptr};
 
 uint8_t packet[MAX_PACKET];
 uint8_t rx_tx_addr[5];
@@ -43,7 +43,9 @@ bool use_ack() { return Model.protocol_opts[OPT_NO_ACK] == 0; }
 // Every format but the first carries a checksum byte.
 uint8_t packet_len() { return format() == FMT_YD717 ? 8 : 9; }
 
-uint8_t channel_byte(int ch) { return PROTO_StickByte(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS))); }
+uint8_t channel_byte(int ch) {
+    return PROTO_StickByte(PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)));
+}
 bool switch_on(int ch) { return PROTO_ChannelOrZero(ch, PROTO_NumChannels(MAX_CHANNELS)) > 0; }
 
 void read_controls() {

@@ -13,7 +13,7 @@
 static volatile sig_atomic_t ticks, stop;
 static timer_t timer;
 static long long start_ns, max_late_ns;
-static long late;  /* more than half a millisecond after the expiry */
+static long late; /* more than half a millisecond after the expiry */
 
 static long long now_ns(void) {
     struct timespec ts;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     start_ns = now_ns();
     if (timer_settime(timer, 0, &its, NULL) != 0) return 1;
     while (!stop && (!seconds || ticks < seconds * 1000)) pause();
-    printf("reference: %ld ticks, %ld (%.2f %%) more than half a millisecond late, at most %.3f ms\n", (long)ticks,
-           late, 100.0 * late / ticks, max_late_ns / 1e6);
+    printf("reference: %ld ticks, %ld (%.2f %%) more than half a millisecond late, at most %.3f ms\n",
+           (long)ticks, late, 100.0 * late / ticks, max_late_ns / 1e6);
     return 0;
 }

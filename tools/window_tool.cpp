@@ -57,7 +57,9 @@ bool read_png(const char* path, Image& out) {
     return png_image_finish_read(&img, nullptr, out.rgb.data(), 0, nullptr) != 0;
 }
 
-bool write_png(const char* path, const Image& in) { return PNG_WriteRgb(path, in.rgb.data(), in.w, in.h) != 0; }
+bool write_png(const char* path, const Image& in) {
+    return PNG_WriteRgb(path, in.rgb.data(), in.w, in.h) != 0;
+}
 
 bool ask_to_close(unsigned long window) {
     Display* d = XOpenDisplay(nullptr);

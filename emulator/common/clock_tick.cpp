@@ -46,7 +46,8 @@ bool CLOCK_NextDue(uint32_t not_before, uint32_t& due) {
         if (!(enabled & (1u << i))) continue;
         if (i == TIMER_ENABLE && !timer_callback.load()) continue;
         const uint32_t deadline = msec_cbtime[i].load();
-        const int32_t ahead = CLOCK_Reached(not_before, deadline) ? 0 : static_cast<int32_t>(deadline - not_before);
+        const int32_t ahead =
+            CLOCK_Reached(not_before, deadline) ? 0 : static_cast<int32_t>(deadline - not_before);
         if (!any || ahead < best) best = ahead;
         any = true;
     }
@@ -62,9 +63,7 @@ void CLOCK_SetMsecCallback(int index, uint32_t msec) {
     deadline_armed();
 }
 
-void CLOCK_ClearMsecCallback(int index) {
-    timer_enable.fetch_and(static_cast<uint8_t>(~(1u << index)));
-}
+void CLOCK_ClearMsecCallback(int index) { timer_enable.fetch_and(static_cast<uint8_t>(~(1u << index))); }
 
 void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
     timer_callback.store(cb);
@@ -73,9 +72,7 @@ void CLOCK_StartTimer(unsigned delay, uint16_t (*cb)()) {
     deadline_armed();
 }
 
-void CLOCK_StopTimer() {
-    timer_enable.fetch_and(static_cast<uint8_t>(~(1u << TIMER_ENABLE)));
-}
+void CLOCK_StopTimer() { timer_enable.fetch_and(static_cast<uint8_t>(~(1u << TIMER_ENABLE))); }
 
 void CLOCK_StartWatchdog() {}
 

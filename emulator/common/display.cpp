@@ -91,7 +91,8 @@ void put_run(int64_t y, int64_t x0, int64_t x1, bool lit) {
     const int row = static_cast<int>(y), first = static_cast<int>(x0), last = static_cast<int>(x1);
     fill_span(row, first, last, lit);
     if (!lit) return;
-    for (int cx = first / LCD_UNIT_W; cx <= last / LCD_UNIT_W; cx++) st.cells[row / LCD_UNIT_H][cx] = CELL_GRAPHIC;
+    for (int cx = first / LCD_UNIT_W; cx <= last / LCD_UNIT_W; cx++)
+        st.cells[row / LCD_UNIT_H][cx] = CELL_GRAPHIC;
 }
 
 void set_cell(int x, int y, uint16_t what) {
@@ -121,7 +122,8 @@ void paint_glyph(const uint8_t* glyph, int x0, int y0, int mult) {
             const bool lit = glyph_bit(glyph, c, r);
             int end = c + 1;
             while (end < LCD_GLYPH_W && glyph_bit(glyph, end, r) == lit) end++;
-            for (int k = 0; k < mult; k++) fill_span(y0 + r * mult + k, x0 + c * mult, x0 + end * mult - 1, lit);
+            for (int k = 0; k < mult; k++)
+                fill_span(y0 + r * mult + k, x0 + c * mult, x0 + end * mult - 1, lit);
             c = end;
         }
 }

@@ -1,8 +1,9 @@
 #include "emulator/common/emu_inputs.h"
 
+#include <strings.h>
+
 #include <array>
 #include <atomic>
-#include <strings.h>
 
 #include "core/records.h"
 #include "hal/inputs.h"
@@ -16,12 +17,11 @@ std::array<std::atomic<uint8_t>, static_cast<int>(EmuSwitch::COUNT)> counters;
 std::atomic<uint8_t> powerdown;
 
 constexpr std::array<const char*, 18> button_names = {
-    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+",
-    "TRIMRH-", "TRIMRH+", "TRIM_L-", "TRIM_L+", "TRIM_R-", "TRIM_R+",
-    "Left",    "Right",   "Down",    "Up",      "Enter",   "Exit",
+    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-", "TRIMRH+", "TRIM_L-",
+    "TRIM_L+", "TRIM_R-", "TRIM_R+", "Left",    "Right",   "Down",    "Up",      "Enter",   "Exit",
 };
-constexpr std::array<const char*, EMU_NUM_ANALOG> analog_names = {
-    "AIL", "ELE", "THR", "RUD", "AUX4", "AUX5", "AUX6", "AUX7"};
+constexpr std::array<const char*, EMU_NUM_ANALOG> analog_names = {"AIL",  "ELE",  "THR",  "RUD",
+                                                                  "AUX4", "AUX5", "AUX6", "AUX7"};
 constexpr std::array<const char*, static_cast<int>(EmuSwitch::COUNT)> switch_names = {
     "RUD DR", "ELE DR", "AIL DR", "GEAR", "MIX", "FMODE"};
 
@@ -58,9 +58,7 @@ void EMU_StepAnalog(int input, int steps) {
     EMU_SetAnalog(input, EMU_GetAnalog(input) + steps * EMU_ANALOG_STEP);
 }
 
-int EMU_SwitchPositions(EmuSwitch sw) {
-    return (sw == EmuSwitch::MIX || sw == EmuSwitch::FMODE) ? 3 : 2;
-}
+int EMU_SwitchPositions(EmuSwitch sw) { return (sw == EmuSwitch::MIX || sw == EmuSwitch::FMODE) ? 3 : 2; }
 
 void EMU_ToggleSwitch(EmuSwitch sw) {
     auto& c = counters[switch_count(sw)];

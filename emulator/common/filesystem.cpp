@@ -1,5 +1,7 @@
 // The flash file system is a host directory, entered once at start-up; the
 // firmware's relative paths then name files in it.
+#include "hal/filesystem.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,8 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include "hal/filesystem.h"
 
 namespace {
 DIR* dir;

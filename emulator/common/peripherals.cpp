@@ -1,10 +1,11 @@
 // Peripherals this build has no hardware for: each answers as the transmitter
 // would with nothing attached.
+#include "hal/peripherals.h"
+
 #include <cstring>
 
 #include "core/rand.h"
 #include "core/records.h"
-#include "hal/peripherals.h"
 #include "hal/power.h"
 #include "hal/serial_bus.h"
 
@@ -54,8 +55,7 @@ int SPI_ConfigSwitch(unsigned, unsigned) { return 1; }
 int SPI_ProtoGetPinConfig(int, int) { return 0; }
 
 int MCU_SerialNumber(uint8_t* var, int len) {
-    constexpr uint8_t fixed[12] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF,
-                                   0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
+    constexpr uint8_t fixed[12] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66};
     if (len > 12) len = 12;
     if (len < 0) len = 0;
     if (Transmitter.txid) {

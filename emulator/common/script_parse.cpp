@@ -153,8 +153,9 @@ bool SCRIPT_Parse(FILE* in, std::vector<ScriptCommand>& out, std::string& error)
             c.text = w.back();
             if (!whole_number(c.text)) return bad("bad value");
         } else if (cmd == "answer" || cmd == "register") {
-            if (w.size() < 3) return bad(cmd == "answer" ? "answer needs CHIP REG BYTE... or CHIP clear"
-                                                         : "register needs CHIP REG BYTE");
+            if (w.size() < 3)
+                return bad(cmd == "answer" ? "answer needs CHIP REG BYTE... or CHIP clear"
+                                           : "register needs CHIP REG BYTE");
             c.target = SPIBUS_ChipByName(w[1].c_str());
             if (c.target < 0) return bad("unknown chip (CYRF6936, A7105, CC2500, NRF24L01)");
             if (cmd == "answer" && w.size() == 3 && w[2] == "clear") {
@@ -188,4 +189,3 @@ bool SCRIPT_Parse(FILE* in, std::vector<ScriptCommand>& out, std::string& error)
     }
     return true;
 }
-

@@ -27,8 +27,8 @@ struct ScriptCommand {
     };
     Kind kind;
     int line;
-    int target;  // button bit, input number, switch index or chip
-    int value;   // milliseconds, input value, switch position or register
+    int target;        // button bit, input number, switch index or chip
+    int value;         // milliseconds, input value, switch position or register
     std::string path;  // a file; the telemetry value's name
     std::string text;  // the telemetry value as written
     std::vector<uint8_t> bytes;

@@ -89,7 +89,8 @@ bool SCRIPTRUN_Common(const ScriptCommand& c) {
             break;
         case Kind::Screenshot:
             if (!screenshot) SCRIPTRUN_Fail(c.line, "screenshot: this build has no display");
-            if (!screenshot(resolve(c.path).c_str())) SCRIPTRUN_Fail(c.line, "screenshot: cannot write the file");
+            if (!screenshot(resolve(c.path).c_str()))
+                SCRIPTRUN_Fail(c.line, "screenshot: cannot write the file");
             break;
         case Kind::Trace:
             close_trace();
@@ -106,8 +107,9 @@ bool SCRIPTRUN_Common(const ScriptCommand& c) {
         case Kind::Answer:
             // All or nothing: a packet is never fed in part.
             if (!SPIBUS_QueueRead(c.target, static_cast<uint8_t>(c.value), c.bytes.data(), c.bytes.size()))
-                SCRIPTRUN_Fail(c.line, std::string("answer: the answer queue of ") + SPIBUS_ChipName(c.target) +
-                                           " holds " + std::to_string(SPIBUS_QUEUE_LEN) + " bytes, " +
+                SCRIPTRUN_Fail(c.line, std::string("answer: the answer queue of ") +
+                                           SPIBUS_ChipName(c.target) + " holds " +
+                                           std::to_string(SPIBUS_QUEUE_LEN) + " bytes, " +
                                            std::to_string(SPIBUS_Queued(c.target)) + " are waiting; " +
                                            std::to_string(c.bytes.size()) + " more do not fit");
             break;

@@ -1,12 +1,11 @@
 #include "emulator/common/spi_bus.h"
 
-#include <cstring>
 #include <strings.h>
 
+#include <cstring>
+
 #include "hal/clock.h"
-
 #include "hal/power.h"
-
 #include "hal/serial_bus.h"
 
 namespace {

@@ -1,9 +1,10 @@
 #include "emulator/common/telemetry_feed.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <strings.h>
 
 #include "model/telemetry.h"
 

@@ -58,7 +58,8 @@ double interval_percentile(double fraction) {
 }
 
 double delivery_percentile(double fraction) {
-    return percentile(st.delivery_bins, DELIVERY_BINS, DELIVERY_BIN_US, st.max_delivery_us, st.deliveries, fraction);
+    return percentile(st.delivery_bins, DELIVERY_BINS, DELIVERY_BIN_US, st.max_delivery_us, st.deliveries,
+                      fraction);
 }
 }  // namespace
 
@@ -140,25 +141,32 @@ TickStatsSummary TICKSTATS_Summary() {
     s.delivery_p99_ms = delivery_percentile(0.99);
     s.delivery_max_ms = static_cast<double>(st.max_delivery_us) / 1000;
     s.deliveries_over_half = st.deliveries_over_half;
-    s.mean_late_ms = st.late_callbacks ? static_cast<double>(st.late_sum_ms) / static_cast<double>(st.late_callbacks) : 0;
+    s.mean_late_ms =
+        st.late_callbacks ? static_cast<double>(st.late_sum_ms) / static_cast<double>(st.late_callbacks) : 0;
     return s;
 }
 
 void TICKSTATS_Print(FILE* out, const char* program) {
     const TickStatsSummary s = TICKSTATS_Summary();
-    fprintf(out, "%s: ticks run: %llu in %.1f s (%.1f a second)\n", program, static_cast<unsigned long long>(s.wakes),
-            s.seconds, s.seconds > 0 ? static_cast<double>(s.wakes) / s.seconds : 0.0);
-    fprintf(out, "%s: mixer slots: %llu (%llu caught up at start-up; then %llu after their deadline's millisecond, %llu of them delivered late by the host); "
-            "interval p50 %.3f ms, p99 %.3f ms, max %.3f ms; %llu intervals half a millisecond or more short, %llu over\n",
-            program, static_cast<unsigned long long>(s.slots), static_cast<unsigned long long>(s.caught_up_at_start),
-            static_cast<unsigned long long>(s.behind),
+    fprintf(out, "%s: ticks run: %llu in %.1f s (%.1f a second)\n", program,
+            static_cast<unsigned long long>(s.wakes), s.seconds,
+            s.seconds > 0 ? static_cast<double>(s.wakes) / s.seconds : 0.0);
+    fprintf(out,
+            "%s: mixer slots: %llu (%llu caught up at start-up; then %llu after their deadline's "
+            "millisecond, %llu of them delivered late by the host); "
+            "interval p50 %.3f ms, p99 %.3f ms, max %.3f ms; %llu intervals half a millisecond or more "
+            "short, %llu over\n",
+            program, static_cast<unsigned long long>(s.slots),
+            static_cast<unsigned long long>(s.caught_up_at_start), static_cast<unsigned long long>(s.behind),
             static_cast<unsigned long long>(s.behind_delivery), s.p50_ms, s.p99_ms, s.max_ms,
             static_cast<unsigned long long>(s.early), static_cast<unsigned long long>(s.late));
     if (s.deliveries)
-        fprintf(out, "%s: host timer delivery after the armed time: p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
+        fprintf(out,
+                "%s: host timer delivery after the armed time: p50 %.3f ms, p99 %.3f ms, max %.3f ms; "
                 "%llu of %llu half a millisecond or more\n",
                 program, s.delivery_p50_ms, s.delivery_p99_ms, s.delivery_max_ms,
-                static_cast<unsigned long long>(s.deliveries_over_half), static_cast<unsigned long long>(s.deliveries));
+                static_cast<unsigned long long>(s.deliveries_over_half),
+                static_cast<unsigned long long>(s.deliveries));
     fprintf(out, "%s: protocol callbacks: %llu, %llu late (mean %.1f ms, max %u ms)\n", program,
             static_cast<unsigned long long>(s.callbacks), static_cast<unsigned long long>(s.late_callbacks),
             s.mean_late_ms, s.max_late_ms);

@@ -16,7 +16,7 @@ void TICKSTATS_Reset(uint64_t (*micros)() = nullptr);
 // (called by the host platform before the tick runs; the virtual clock has
 // no such delay).
 void TICKSTATS_Delivery(uint64_t late_us, bool crossed);
-void TICKSTATS_Wake();                     // the tick ran
+void TICKSTATS_Wake();  // the tick ran
 // A medium-priority slot runs `late_ms` after its deadline (more than 0 only
 // while a stall is caught up).
 void TICKSTATS_MixerSlot(uint32_t late_ms);

@@ -31,4 +31,3 @@ void TICKWAKE_Fire();
 
 // True while the tick runs.
 bool TICKWAKE_InTick();
-

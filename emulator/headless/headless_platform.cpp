@@ -1,15 +1,13 @@
 #include <cstdlib>
 
-#include "hal/clock.h"
-
-#include "hal/power.h"
-
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/common/tick_wake.h"
 #include "emulator/common/tone.h"
 #include "emulator/headless/headless.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "hal/sound.h"
 
 namespace {
@@ -101,7 +99,9 @@ void SOUND_SetFrequency(unsigned frequency, unsigned volume) {
     if (sound_hook) sound_hook();
 }
 void SOUND_Start(unsigned msec, uint16_t (*next_note_cb)()) { tone.start(msec, next_note_cb); }
-void SOUND_StartWithoutVibrating(unsigned msec, uint16_t (*next_note_cb)()) { tone.start(msec, next_note_cb); }
+void SOUND_StartWithoutVibrating(unsigned msec, uint16_t (*next_note_cb)()) {
+    tone.start(msec, next_note_cb);
+}
 void SOUND_Stop() { tone.stop(); }
 
 ToneGenerator& HEADLESS_Tone() { return tone; }

@@ -28,38 +28,38 @@ int pending_release = -1;
 // A release waits for the display: the 100 ms work (which ends with the
 // screen refresh) must have run in a pass after the release was made.
 bool awaiting_refresh;
-bool refresh_due;  // the tick had asked for the 100 ms work when we last advanced
+bool refresh_due;       // the tick had asked for the 100 ms work when we last advanced
 uint32_t refresh_wait;  // ms waited for it so far
 bool powering_off;
 
 void execute(const ScriptCommand& c) {
     if (SCRIPTRUN_Common(c)) return;
     switch (c.kind) {
-    case Kind::Wait: budget = c.value; break;
-    case Kind::Press:
-        EMU_SetButton(c.target, true);
-        pending_release = c.target;
-        budget = c.value;
-        break;
-    case Kind::Hold: EMU_SetButton(c.target, true); break;
-    case Kind::Release:
-        EMU_SetButton(c.target, false);
-        awaiting_refresh = true;
-        break;
-    case Kind::PowerOff:
-        EMU_SetPowerDown();
-        powering_off = true;
-        budget = POWER_OFF_LIMIT_MS;
-        break;
-    default: break;
+        case Kind::Wait: budget = c.value; break;
+        case Kind::Press:
+            EMU_SetButton(c.target, true);
+            pending_release = c.target;
+            budget = c.value;
+            break;
+        case Kind::Hold: EMU_SetButton(c.target, true); break;
+        case Kind::Release:
+            EMU_SetButton(c.target, false);
+            awaiting_refresh = true;
+            break;
+        case Kind::PowerOff:
+            EMU_SetPowerDown();
+            powering_off = true;
+            budget = POWER_OFF_LIMIT_MS;
+            break;
+        default: break;
     }
 }
 
 void script_idle() {
     // The firmware has just run a pass (or none): a 100 ms request that was
     // pending when time last moved and is now cleared has been served.
-    if (awaiting_refresh && ((refresh_due && !(priority_ready.load() & REFRESH_BIT)) ||
-                             ++refresh_wait > REFRESH_WAIT_LIMIT_MS))
+    if (awaiting_refresh &&
+        ((refresh_due && !(priority_ready.load() & REFRESH_BIT)) || ++refresh_wait > REFRESH_WAIT_LIMIT_MS))
         awaiting_refresh = false;
     if (!awaiting_refresh) refresh_wait = 0;
     while (budget == 0 && !awaiting_refresh) {
@@ -116,4 +116,3 @@ void SCRIPT_Install(std::vector<ScriptCommand> cmds, const std::string& base_dir
     }
     commands.resize(keep);
 }
-

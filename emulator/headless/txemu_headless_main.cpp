@@ -1,13 +1,13 @@
 // txemu-headless: runs the unchanged firmware on the virtual clock from a
 // script (a file given as argument, or standard input).
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "app/main.h"
 #include "core/system_reset.h"

@@ -1,14 +1,15 @@
 #include "emulator/host/host_clock.h"
 
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/tick_stats.h"
@@ -58,8 +59,10 @@ timespec wake_time(uint32_t ms) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t now_ms = monotonic_ms(now);
-    const uint64_t target = now_ms + static_cast<int64_t>(static_cast<int32_t>(ms - static_cast<uint32_t>(now_ms)));
-    return timespec{static_cast<time_t>(target / 1000), static_cast<long>(target % 1000) * 1000000L + PHASE_NS};
+    const uint64_t target =
+        now_ms + static_cast<int64_t>(static_cast<int32_t>(ms - static_cast<uint32_t>(now_ms)));
+    return timespec{static_cast<time_t>(target / 1000),
+                    static_cast<long>(target % 1000) * 1000000L + PHASE_NS};
 }
 
 void arm(uint32_t wake_ms) {
@@ -130,7 +133,8 @@ void CLOCK_Init() {
     }
     timer_created = true;
     HOSTCLOCK_BlockInThisThread(true);
-    TICKWAKE_Start(TickTimer{arm, disarm, exclude}, CLOCK_getms() + 100);  // the first tick 100 ms after start
+    TICKWAKE_Start(TickTimer{arm, disarm, exclude},
+                   CLOCK_getms() + 100);  // the first tick 100 ms after start
     HOSTCLOCK_BlockInThisThread(false);
 }
 

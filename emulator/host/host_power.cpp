@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/tick_stats.h"
@@ -13,6 +11,7 @@
 #include "emulator/host/host_clock.h"
 #include "emulator/host/host_window.h"
 #include "emulator/host/script_driver.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 
 int PWR_CheckPowerSwitch() {

@@ -62,7 +62,7 @@ public:
             case FL_KEYUP: KEYMAP_KeyUp(Fl::event_key()); return 1;
             case FL_PUSH:
                 if (Fl_Window::handle(event)) return 1;  // a read-out taking a value
-                Fl::focus(this);  // ends typing into one
+                Fl::focus(this);                         // ends typing into one
                 [[fallthrough]];
             case FL_DRAG:
                 KEYMAP_MouseDown(Fl::event_x(), Fl::event_y(), image_ypos, LCD_PIXEL_W, LCD_PIXEL_H);

@@ -32,9 +32,10 @@ class DevoMainPage : public pagetest::FirmwareTest {
 protected:
     void SetUp() override {
         FirmwareTest::SetUp();
-        files.Write("models/model1.ini",
-                    "name=Telem\n[radio]\nprotocol=DEVO\nnum_channels=8\nfixed_id=" + std::to_string(FIXED_ID) +
-                        "\n[gui-66x26]\nSmall-box=5,8,TelemV1\nSmall-box=40,8,TelemRPM1\n");
+        files.Write(
+            "models/model1.ini",
+            "name=Telem\n[radio]\nprotocol=DEVO\nnum_channels=8\nfixed_id=" + std::to_string(FIXED_ID) +
+                "\n[gui-66x26]\nSmall-box=5,8,TelemV1\nSmall-box=40,8,TelemRPM1\n");
         DEVO_SetTelemetrySimulation(false);
         SPIBUS_Reset();
     }

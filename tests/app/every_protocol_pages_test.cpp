@@ -253,7 +253,8 @@ TEST_P(EveryProtocolOnThePages, ChosenSetUpBoundAndSavedWithTheButtons) {
         // iNAV and Bugs3Mini keep what they learn at binding (an address, the
         // receiver's id) in options of their own: after a bind those hold it.
         const std::string name = plan.options[i].name;
-        if ((p == PROTOCOL_INAV && name.rfind("RxTx Addr", 0) == 0) || (p == PROTOCOL_BUGS3MINI && name == "RX Id"))
+        if ((p == PROTOCOL_INAV && name.rfind("RxTx Addr", 0) == 0) ||
+            (p == PROTOCOL_BUGS3MINI && name == "RX Id"))
             continue;
         const std::string want =
             static_cast<int>(i) == plan.changed ? plan.changed_text : plan.options[i].shown;

@@ -1,14 +1,13 @@
 // The firmware's wiring of the hook tables: what the lower floors ask for
 // reaches the protocol manager and the pages. The floors' own tests answer
 // these hooks themselves; here the answers are the firmware's.
-#include "app/hooks.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "app/hooks.h"
 #include "config/hardware.h"
 #include "config/model_layout.h"
 #include "core/records.h"

@@ -47,8 +47,8 @@ TEST_F(LayoutEditorTest, ElementsAreListedByKindWithTheirSources) {
     const std::string& s = LastScreen();
     EXPECT_TRUE(ScreenHas(ScreenLine(s, 0), "Main page config")) << s;
     const std::vector<std::pair<std::string, std::string>> rows = {
-        {"Box1", "Timer1"}, {"Box2", "Ch1"}, {"Toggle1", "RUD DR"}, {"Bar1", "Ch5"}, {"Trimbar1", "Trim1"},
-        {"Battery1", "None"}};
+        {"Box1", "Timer1"}, {"Box2", "Ch1"},       {"Toggle1", "RUD DR"},
+        {"Bar1", "Ch5"},    {"Trimbar1", "Trim1"}, {"Battery1", "None"}};
     for (size_t r = 0; r < rows.size(); r++) {
         EXPECT_TRUE(ScreenHas(Row(s, static_cast<int>(r)), rows[r].first)) << s;
         EXPECT_TRUE(ScreenHas(Row(s, static_cast<int>(r)), rows[r].second)) << s;
@@ -148,7 +148,8 @@ TEST_F(LayoutEditorTest, TheToggleIconsOfEachSwitchPositionAreChosenAndCanBeReve
 }
 
 TEST_F(LayoutEditorTest, ALayoutIsLoadedFromAnotherModel) {
-    files.Write("models/model2.ini", "name=Two\n[gui-66x26]\nSmall-box=1,2,Ch3\nTxPower=20,0\nquickpage2=Trims\n");
+    files.Write("models/model2.ini",
+                "name=Two\n[gui-66x26]\nSmall-box=1,2,Ch3\nTxPower=20,0\nquickpage2=Trims\n");
     OpenEditor();
     Press(BUT_UP);  // wraps to "Load"
     Press(BUT_ENTER);

@@ -1,9 +1,10 @@
 // The load/save screen from the model page: loading, copying, templates,
 // reset and icons, and the file lists behind it.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
 #include "core/records.h"
 #include "model/mixer.h"

@@ -1,5 +1,7 @@
 // The main flying screen: what its elements show, the timer and menu keys,
 // and layouts whose sources lie outside what the elements can show.
+#include "pages/main_page.h"
+
 #include <cstring>
 
 #include "core/records.h"
@@ -7,7 +9,6 @@
 #include "gui/lcd.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
-#include "pages/main_page.h"
 #include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "tests/app/firmware_run.h"
@@ -104,11 +105,11 @@ TEST_F(MainPageTest, SourcesOutOfRangeShowNothingAndKeepTheirStoredValues) {
     Boot();
     Do([this] {
         ShowLayout({
-            Elem(ELEM_SMALLBOX, 2, 4, 200),   // beyond the last channel box
-            Elem(ELEM_BAR, 20, 4, 40),        // beyond channel 26
-            Elem(ELEM_VTRIM, 30, 4, 11),      // beyond trim 10
-            Elem(ELEM_HTRIM, 34, 22, 0),      // no trim
-            Elem(ELEM_TOGGLE, 40, 4, 9, 0, 0, 6),  // RUD DR has no third position
+            Elem(ELEM_SMALLBOX, 2, 4, 200),             // beyond the last channel box
+            Elem(ELEM_BAR, 20, 4, 40),                  // beyond channel 26
+            Elem(ELEM_VTRIM, 30, 4, 11),                // beyond trim 10
+            Elem(ELEM_HTRIM, 34, 22, 0),                // no trim
+            Elem(ELEM_TOGGLE, 40, 4, 9, 0, 0, 6),       // RUD DR has no third position
             Elem(ELEM_TOGGLE, 44, 4, 15, 250, 250, 0),  // no icon 250
         });
         // RUD DR in position 1: RUD DR0 is off, and the input after RUD DR1

@@ -105,47 +105,56 @@ TEST_P(MenuRowsTest, EveryRowLeadsToItsPageAndExitReturnsToTheRow) {
     EXPECT_TRUE(ScreenHas(ScreenLine(first, 2), "1.")) << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, MenuRowsTest,
-    ::testing::Values(
-        // The two sub-menus are the menu page itself; Exit there climbs back.
-        MenuCase{"MainMenu", MIXER_ADVANCED, -1,
-                 {{"Model menu", PAGEID_MENU},
-                  {"Transmitter menu", PAGEID_MENU},
-                  {"USB", PAGEID_USB},
-                  {"About Volantrix", PAGEID_ABOUT}}},
-        MenuCase{"ModelMenuAdvanced", MIXER_ADVANCED, 0,
-                 {{"Model setup", PAGEID_MODEL},
-                  {"Mixer", PAGEID_MIXER},
-                  {"Timers", PAGEID_TIMER},
-                  {"Telemetry config", PAGEID_TELEMCFG},
-                  {"Trims", PAGEID_TRIM},
-                  {"Datalog", PAGEID_DATALOG},
-                  {"Main page config", PAGEID_MAINCFG}}},
-        MenuCase{"ModelMenuStandard", MIXER_STANDARD, 0,
-                 {{"Model setup", PAGEID_MODEL},
-                  {"Reverse", PAGEID_REVERSE},
-                  {"D/R & Exp", PAGEID_DREXP},
-                  {"Subtrim", PAGEID_SUBTRIM},
-                  {"Travel adjust", PAGEID_TRAVELADJ},
-                  {"Throttle curves", PAGEID_THROCURVES},
-                  {"Pitch curves", PAGEID_PITCURVES},
-                  {"Throttle hold", PAGEID_THROHOLD},
-                  {"Gyro sense", PAGEID_GYROSENSE},
-                  {"Swash", PAGEID_SWASH},
-                  {"Fail-safe", PAGEID_FAILSAFE},
-                  {"Switch assignment", PAGEID_SWITCHASSIGN},
-                  {"Timers", PAGEID_TIMER},
-                  {"Telemetry config", PAGEID_TELEMCFG},
-                  {"Datalog", PAGEID_DATALOG},
-                  {"Main page config", PAGEID_MAINCFG}}},
-        MenuCase{"TransmitterMenu", MIXER_ADVANCED, 1,
-                 {{"Transmitter config", PAGEID_TXCFG},
-                  {"Channel monitor", PAGEID_CHANMON},
-                  {"Telemetry monitor", PAGEID_TELEMMON},
-                  // Without a range test to run, Exit goes to the main menu.
-                  {"Range Test", PAGEID_RANGE, false}}}),
-    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Menus, MenuRowsTest,
+                         ::testing::Values(
+                             // The two sub-menus are the menu page itself; Exit there climbs back.
+                             MenuCase{"MainMenu",
+                                      MIXER_ADVANCED,
+                                      -1,
+                                      {{"Model menu", PAGEID_MENU},
+                                       {"Transmitter menu", PAGEID_MENU},
+                                       {"USB", PAGEID_USB},
+                                       {"About Volantrix", PAGEID_ABOUT}}},
+                             MenuCase{"ModelMenuAdvanced",
+                                      MIXER_ADVANCED,
+                                      0,
+                                      {{"Model setup", PAGEID_MODEL},
+                                       {"Mixer", PAGEID_MIXER},
+                                       {"Timers", PAGEID_TIMER},
+                                       {"Telemetry config", PAGEID_TELEMCFG},
+                                       {"Trims", PAGEID_TRIM},
+                                       {"Datalog", PAGEID_DATALOG},
+                                       {"Main page config", PAGEID_MAINCFG}}},
+                             MenuCase{"ModelMenuStandard",
+                                      MIXER_STANDARD,
+                                      0,
+                                      {{"Model setup", PAGEID_MODEL},
+                                       {"Reverse", PAGEID_REVERSE},
+                                       {"D/R & Exp", PAGEID_DREXP},
+                                       {"Subtrim", PAGEID_SUBTRIM},
+                                       {"Travel adjust", PAGEID_TRAVELADJ},
+                                       {"Throttle curves", PAGEID_THROCURVES},
+                                       {"Pitch curves", PAGEID_PITCURVES},
+                                       {"Throttle hold", PAGEID_THROHOLD},
+                                       {"Gyro sense", PAGEID_GYROSENSE},
+                                       {"Swash", PAGEID_SWASH},
+                                       {"Fail-safe", PAGEID_FAILSAFE},
+                                       {"Switch assignment", PAGEID_SWITCHASSIGN},
+                                       {"Timers", PAGEID_TIMER},
+                                       {"Telemetry config", PAGEID_TELEMCFG},
+                                       {"Datalog", PAGEID_DATALOG},
+                                       {"Main page config", PAGEID_MAINCFG}}},
+                             MenuCase{"TransmitterMenu",
+                                      MIXER_ADVANCED,
+                                      1,
+                                      {{"Transmitter config", PAGEID_TXCFG},
+                                       {"Channel monitor", PAGEID_CHANMON},
+                                       {"Telemetry monitor", PAGEID_TELEMMON},
+                                       // Without a range test to run, Exit goes to the main menu.
+                                       {"Range Test", PAGEID_RANGE, false}}}),
+                         [](const ::testing::TestParamInfo<MenuCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(MenuTest, ExitClimbsFromSubMenuToMainMenuToMainPageAndTheRowsAreRemembered) {
     Boot();
@@ -187,7 +196,8 @@ TEST_F(MenuTest, LongUpAndDownCycleThroughTheQuickPagesSkippingEmptySlots) {
     Do([this] { ids.push_back(PAGE_GetID()); });
     Shot();
     ASSERT_FALSE(Run());
-    EXPECT_EQ(ids, (std::vector<int>{PAGEID_TIMER, PAGEID_CHANMON, PAGEID_MAIN, PAGEID_CHANMON, PAGEID_TIMER}));
+    EXPECT_EQ(ids,
+              (std::vector<int>{PAGEID_TIMER, PAGEID_CHANMON, PAGEID_MAIN, PAGEID_CHANMON, PAGEID_TIMER}));
     EXPECT_TRUE(ScreenHas(Header(LastScreen()), "Timers")) << LastScreen();
 }
 
@@ -200,9 +210,9 @@ TEST_F(MenuTest, QuickPagesWorkOnlyOnPagesReachedFromTheMainScreen) {
     Press({BUT_ENTER, BUT_ENTER, BUT_DOWN, BUT_DOWN, BUT_ENTER});  // Timers through the menu
     LongPress(BUT_UP);
     Do([this] { ids.push_back(PAGE_GetID()); });  // still Timers: no gesture here
-    Press(BUT_EXIT);  // menu
-    Press(BUT_EXIT);  // main menu
-    Press(BUT_EXIT);  // main page: the gesture is back
+    Press(BUT_EXIT);                              // menu
+    Press(BUT_EXIT);                              // main menu
+    Press(BUT_EXIT);                              // main page: the gesture is back
     LongPress(BUT_UP);
     Do([this] { ids.push_back(PAGE_GetID()); });
     LongPress(BUT_UP);
@@ -282,7 +292,8 @@ TEST_F(MenuTest, APlaceholderPageShowsItsTitleAndReturnsWithExit) {
     Do([this] { ids.push_back(PAGE_GetID()); });
     ASSERT_FALSE(Run());
     EXPECT_TRUE(ScreenHas(Header(LastScreen()), "Main page config")) << LastScreen();
-    for (int y = 2; y < 26; y++) EXPECT_EQ(ScreenLine(LastScreen(), y).find_first_not_of(' '), std::string::npos);
+    for (int y = 2; y < 26; y++)
+        EXPECT_EQ(ScreenLine(LastScreen(), y).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(ids, std::vector<int>{PAGEID_MENU});
 }
 

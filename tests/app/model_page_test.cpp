@@ -1,9 +1,10 @@
 // "Model setup" driven by the buttons: the name and fixed-ID keyboards, the
 // type, protocol, PPM input and mixer-mode rules, and the sub-screens.
+#include "pages/model_page.h"
+
 #include <cstring>
 
 #include "core/records.h"
-#include "pages/model_page.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
 #include "tests/app/firmware_run.h"
@@ -70,7 +71,7 @@ TEST_F(ModelPageTest, AnEmptyFixedIdConfirmedWithDoneClearsIt) {
     Press(BUT_ENTER);
     Shot();
     Press({BUT_DOWN, BUT_DOWN, BUT_LEFT});  // DEL of the number keys
-    LongPress(BUT_ENTER);                  // held on DEL: the whole text goes
+    LongPress(BUT_ENTER);                   // held on DEL: the whole text goes
     Shot();
     Press({BUT_DOWN, BUT_ENTER});  // DONE
     Shot();
@@ -87,7 +88,7 @@ TEST_F(ModelPageTest, TypingDigitsStopsAtTheLargestFixedId) {
     OpenModelSetup(ROW_ID);
     Press(BUT_ENTER);
     for (int i = 0; i < 8; i++) Press(BUT_ENTER);  // '1' eight times
-    Press({BUT_UP, BUT_RIGHT, BUT_ENTER});          // DONE
+    Press({BUT_UP, BUT_RIGHT, BUT_ENTER});         // DONE
     Shot();
     ASSERT_FALSE(Run());
     EXPECT_EQ(Model.fixed_id, 111111);
@@ -108,7 +109,7 @@ TEST_F(ModelPageTest, APlaneCannotUseTheStandardMixer) {
     Press(BUT_RIGHT);  // Heli -> Plane
     Do([this] { Note(Model.mixer_mode); });
     for (int i = ROW_TYPE; i < 11; i++) Press(BUT_DOWN);  // the protocol row holds two
-    Press(BUT_RIGHT);  // "Mixer GUI" has nothing but Advanced now
+    Press(BUT_RIGHT);                                     // "Mixer GUI" has nothing but Advanced now
     Shot();
     ASSERT_FALSE(Run());
     EXPECT_EQ(Model.type, MODELTYPE_PLANE);
@@ -197,8 +198,8 @@ TEST_F(ModelPageTest, TheSwashSetupOfAHelicopter) {
     OpenModelSetup(ROW_TYPE);
     Press(BUT_ENTER);
     Shot();
-    Press({BUT_DOWN, BUT_RIGHT});  // ELE Inv: Inverted
-    Press({BUT_DOWN, BUT_ENTER});  // AIL Inv: Enter flips it
+    Press({BUT_DOWN, BUT_RIGHT});            // ELE Inv: Inverted
+    Press({BUT_DOWN, BUT_ENTER});            // AIL Inv: Enter flips it
     Press({BUT_DOWN, BUT_DOWN, BUT_RIGHT});  // ELE Mix 60 -> 61
     Shot();
     ASSERT_FALSE(Run());
@@ -235,9 +236,11 @@ TEST(ModelPageRules, PpmInputModes) {
     Model.ppm_in_setup = 4;  // 4 channels, mode none
     MODELPAGE_SetPPMInMode(PPM_IN_TRAIN1);
     EXPECT_EQ(Model.ppm_in_setup, (PPM_IN_TRAIN1 << 6) | 4);
-    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8), (std::vector<int>{0, 1, 2, 3, 4, -1, -1, -1}));
+    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8),
+              (std::vector<int>{0, 1, 2, 3, 4, -1, -1, -1}));
     MODELPAGE_SetPPMInMode(PPM_IN_TRAIN2);
-    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8), (std::vector<int>{1, 2, 3, 4, -1, -1, -1, -1}));
+    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8),
+              (std::vector<int>{1, 2, 3, 4, -1, -1, -1, -1}));
     MODELPAGE_SetPPMInMode(PPM_IN_SOURCE);
     EXPECT_EQ(Model.ppm_map[0], 1);  // extend keeps the map
     MODELPAGE_SetPPMInMode(PPM_IN_OFF);

@@ -154,7 +154,9 @@ TEST_F(DialogTest, AWarningHasOneButtonThatExitAndEnterBothAnswer) {
 
 TEST_F(DialogTest, AWarningTextLongerThanItsBufferIsCut) {
     Boot();
-    Do([] { PAGE_ShowWarning(nullptr, "0123456789012345678901234567890123456789012345678901234567890123456789"); });
+    Do([] {
+        PAGE_ShowWarning(nullptr, "0123456789012345678901234567890123456789012345678901234567890123456789");
+    });
     Shot();
     ASSERT_FALSE(Run());
     // The text is cut to 63 characters; the dialog only shows what fits.
@@ -182,14 +184,14 @@ TEST_P(ModuleDialogTest, TheMissingModulesAreListed) {
     EXPECT_TRUE(ScreenHas(LastScreen(), GetParam().text)) << LastScreen();
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, ModuleDialogTest,
-                         ::testing::Values(ModuleCase{"One", {nullptr, "A7105", nullptr, nullptr, nullptr}, " A7105"},
-                                           ModuleCase{"Two", {"CYRF6936", nullptr, "CC2500", nullptr, nullptr},
-                                                      " CYRF6936 ..."},
-                                           ModuleCase{"Explained",
-                                                      {"CYRF6936", nullptr, nullptr, nullptr, "See hardware.ini"},
-                                                      "See hardware.ini"}),
-                         [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, ModuleDialogTest,
+    ::testing::Values(ModuleCase{"One", {nullptr, "A7105", nullptr, nullptr, nullptr}, " A7105"},
+                      ModuleCase{"Two", {"CYRF6936", nullptr, "CC2500", nullptr, nullptr}, " CYRF6936 ..."},
+                      ModuleCase{"Explained",
+                                 {"CYRF6936", nullptr, nullptr, nullptr, "See hardware.ini"},
+                                 "See hardware.ini"}),
+    [](const ::testing::TestParamInfo<ModuleCase>& info) { return std::string(info.param.label); });
 
 TEST_F(DialogTest, ExitInTheStandardMixerConfirmationAnswersCancel) {
     Boot();

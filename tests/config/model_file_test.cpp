@@ -327,7 +327,8 @@ TEST_F(ModelFile, ReaderRules) {
              const int8_t* p = Model.mixers[0].curve.points;
              return p[0] == 10 && p[1] == -20 && p[2] == 3 && p[3] == 0;
          }},
-        {"an empty point reads 0 and the list goes on", "[mixer]\nsrc=AIL\npoints=1,2,3,4\npoints=10,,20\n", 0,
+        {"an empty point reads 0 and the list goes on", "[mixer]\nsrc=AIL\npoints=1,2,3,4\npoints=10,,20\n",
+         0,
          [] {
              const int8_t* p = Model.mixers[0].curve.points;
              return p[0] == 10 && p[1] == 0 && p[2] == 20 && p[3] == 4;

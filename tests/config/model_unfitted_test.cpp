@@ -66,9 +66,9 @@ TEST_F(UnfittedModel, SavesWhatItRead) {
     EXPECT_EQ(Model.protocol_opts[3], -12);
     ASSERT_EQ(CONFIG_WriteModel(3), 1);
     const std::string out = read_file("models/model3.ini");
-    for (const char* line : {"[protocol_opts]\n", "Outputs=PPM/SBUS\n", "Servo Hz=55\n", "LQI output=Ch9\n",
-                             "Freq Tune=-12\n", "[telemalarm1]\nsource=Volt1\n", "source=TelemV1\n[safety]",
-                             "Small-box=5,8,TelemV1\n"})
+    for (const char* line :
+         {"[protocol_opts]\n", "Outputs=PPM/SBUS\n", "Servo Hz=55\n", "LQI output=Ch9\n", "Freq Tune=-12\n",
+          "[telemalarm1]\nsource=Volt1\n", "source=TelemV1\n[safety]", "Small-box=5,8,TelemV1\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
     // Starting it still answers as a protocol without its module.
     PROTOCOL_Init(1);
@@ -81,8 +81,8 @@ TEST_F(UnfittedModel, NumericOptionsAreClampedToTheirRange) {
         int opt;
         int16_t value;
     } cases[] = {
-        {"Freq Tune=30000\n", 3, 300},  {"Freq Tune=-301\n", 3, -300}, {"Servo Hz=999999\n", 1, 400},
-        {"RX ID=-99999\n", 4, -32768},  {"RX ID2=40000\n", 5, 32767},  {"Freq Tune=299\n", 3, 299},
+        {"Freq Tune=30000\n", 3, 300}, {"Freq Tune=-301\n", 3, -300}, {"Servo Hz=999999\n", 1, 400},
+        {"RX ID=-99999\n", 4, -32768}, {"RX ID2=40000\n", 5, 32767},  {"Freq Tune=299\n", 3, 299},
     };
     for (const auto& c : cases) {
         write_file("models/model4.ini",

@@ -21,8 +21,8 @@
 #include "model/mixer.h"
 #include "model/telemetry.h"
 #include "protocol/protocol.h"
-#include "tests/support/file_standins.h"
 #include "tests/support/clean_firmware.h"
+#include "tests/support/file_standins.h"
 
 namespace {
 using txtest::kStandIns;
@@ -63,10 +63,10 @@ protected:
     static bool still_a_stand_in(StandIn kind, const fs::path& p) {
         const auto st = fs::symlink_status(p);
         switch (kind) {
-        case StandIn::Fifo: return st.type() == fs::file_type::fifo;
-        case StandIn::DevZero: return st.type() == fs::file_type::symlink;
-        case StandIn::Directory: return st.type() == fs::file_type::directory;
-        case StandIn::NoPermission: return (st.permissions() & fs::perms::all) == fs::perms::none;
+            case StandIn::Fifo: return st.type() == fs::file_type::fifo;
+            case StandIn::DevZero: return st.type() == fs::file_type::symlink;
+            case StandIn::Directory: return st.type() == fs::file_type::directory;
+            case StandIn::NoPermission: return (st.permissions() & fs::perms::all) == fs::perms::none;
         }
         return false;
     }
@@ -171,7 +171,9 @@ TEST_F(Unreadable, SoundAndLanguageFilesInAFifosPlaceAreSilentlySkipped) {
 // ---- saves that fail --------------------------------------------------------
 
 // Longer than the full medium below holds; shorter than the message about it.
-void write_line(FILE* fh, void*) { fputs("; a model file's remark, longer than eighty bytes, as a full one is\nname=New\n", fh); }
+void write_line(FILE* fh, void*) {
+    fputs("; a model file's remark, longer than eighty bytes, as a full one is\nname=New\n", fh);
+}
 const std::string kNew = "; a model file's remark, longer than eighty bytes, as a full one is\nname=New\n";
 
 TEST_F(Unreadable, AFailedSaveSaysWhichFileAndWhy) {

@@ -1,10 +1,11 @@
 // The millisecond interrupt on the virtual clock: periods, catch-up, the
 // protocol timer's contract and the 32-bit wrap.
+#include "emulator/common/clock_tick.h"
+
 #include <gtest/gtest.h>
 
 #include "app/main.h"
 #include "core/records.h"
-#include "emulator/common/clock_tick.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "tests/support/clean_firmware.h"
@@ -136,8 +137,7 @@ TEST_P(ClockTick, ALateProtocolCallbackRunsOncePerTick) {
 }
 
 // Just below the 32-bit wrap, just below the sign change, and at 0.
-INSTANTIATE_TEST_SUITE_P(StartTimes, ClockTick,
-                         ::testing::Values(0u, 0xFFFFFF00u, 0x7FFFFFC0u));
+INSTANTIATE_TEST_SUITE_P(StartTimes, ClockTick, ::testing::Values(0u, 0xFFFFFF00u, 0x7FFFFFC0u));
 
 TEST(ClockReached, ComparesBySignedDifference) {
     struct Case {
@@ -145,9 +145,10 @@ TEST(ClockReached, ComparesBySignedDifference) {
         bool reached;
     };
     const Case cases[] = {
-        {100, 100, true},          {99, 100, false},           {101, 100, true},
-        {5, 0xFFFFFFF0u, true},    {0xFFFFFFF0u, 5, false},    {0x80000000u, 0x7FFFFFFFu, true},
+        {100, 100, true},       {99, 100, false},        {101, 100, true},
+        {5, 0xFFFFFFF0u, true}, {0xFFFFFFF0u, 5, false}, {0x80000000u, 0x7FFFFFFFu, true},
     };
-    for (const auto& c : cases) EXPECT_EQ(CLOCK_Reached(c.now, c.deadline), c.reached) << c.now << " " << c.deadline;
+    for (const auto& c : cases)
+        EXPECT_EQ(CLOCK_Reached(c.now, c.deadline), c.reached) << c.now << " " << c.deadline;
 }
 }  // namespace

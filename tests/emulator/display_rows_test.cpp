@@ -95,13 +95,12 @@ TEST_P(DisplayRows, SpanAsTheStreamWritesIt) {
     EXPECT_EQ(span.text, pixels.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DisplayRows, ::testing::ValuesIn(ROWS),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; p++)
-                                 if (isalnum(static_cast<unsigned char>(*p))) name += *p;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DisplayRows, ::testing::ValuesIn(ROWS), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p; p++)
+        if (isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+});
 
 TEST(DisplayRowsCursor, RowsLeaveTheStreamsCursorAlone) {
     txtest::ResetDisplay();

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "hal/power.h"
-
 #include "hal/inputs.h"
+#include "hal/power.h"
 #include "tests/emulator/gamepad_fixture.h"
 
 namespace {

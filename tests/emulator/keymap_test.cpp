@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "hal/inputs.h"
-
 #include "core/records.h"
 #include "emulator/common/emu_inputs.h"
+#include "hal/inputs.h"
 #include "hal/peripherals.h"
 #include "tests/support/clean_firmware.h"
 

@@ -5,9 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "hal/power.h"
-
 #include "hal/inputs.h"
+#include "hal/power.h"
 #include "tests/emulator/gamepad_fixture.h"
 
 namespace {

@@ -1,5 +1,8 @@
 // The peripheral stubs and the host file system.
+#include "hal/peripherals.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,17 +10,12 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <unistd.h>
-
-#include "hal/power.h"
-
-#include "hal/serial_bus.h"
-
-#include "hal/filesystem.h"
 
 #include "core/records.h"
 #include "emulator/common/spi_bus.h"
-#include "hal/peripherals.h"
+#include "hal/filesystem.h"
+#include "hal/power.h"
+#include "hal/serial_bus.h"
 
 namespace fs = std::filesystem;
 

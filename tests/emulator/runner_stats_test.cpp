@@ -27,7 +27,8 @@ TEST(RunnerStats, PrintedOnStandardErrorOnlyWhenAsked) {
     // The virtual clock is exact: slots 5 ms apart, except the few caught up
     // after the protocol's start-up held a tick.
     EXPECT_NE(stats.err.find("txemu-headless: ticks run: "), std::string::npos) << stats.err;
-    EXPECT_NE(stats.err.find("interval p50 5.000 ms, p99 5.000 ms, max 5.000 ms; "), std::string::npos) << stats.err;
+    EXPECT_NE(stats.err.find("interval p50 5.000 ms, p99 5.000 ms, max 5.000 ms; "), std::string::npos)
+        << stats.err;
     EXPECT_NE(stats.err.find("short, 0 over"), std::string::npos) << stats.err;
     EXPECT_NE(stats.err.find("txemu-headless: protocol callbacks: "), std::string::npos) << stats.err;
 }

@@ -43,13 +43,13 @@ std::string alarm_model() {
 
 TEST_F(RunnerTelemetry, AValueAboveItsAlarmBringsUpTheMonitorUntilItStopsArriving) {
     files.Write("models/model1.ini", alarm_model());
-    const RunResult r = run(
-        "wait 4000\nscreen\n"
-        "telemetry RxV 499\nwait 1500\nscreen\n"      // at the threshold: quiet
-        "telemetry rxv 600\nwait 1500\nscreen\n"      // above: the monitor comes up
-        "press Exit\nwait 300\nscreen\n"               // muted: back to the menu, stays there
-        "wait 3000\nscreen\n"
-        "wait 11000\ntelemetry RxV 650\nwait 1500\nscreen\n");  // stopped arriving, reset: fires again
+    const RunResult r =
+        run("wait 4000\nscreen\n"
+            "telemetry RxV 499\nwait 1500\nscreen\n"  // at the threshold: quiet
+            "telemetry rxv 600\nwait 1500\nscreen\n"  // above: the monitor comes up
+            "press Exit\nwait 300\nscreen\n"          // muted: back to the menu, stays there
+            "wait 3000\nscreen\n"
+            "wait 11000\ntelemetry RxV 650\nwait 1500\nscreen\n");  // stopped arriving, reset: fires again
     ASSERT_EQ(r.status, 0) << r.err;
     const auto& s = r.screens;
     ASSERT_EQ(s.size(), 6u);
@@ -94,7 +94,7 @@ TEST_F(RunnerTelemetry, NamesAndRangesAreThoseOfTheProtocolsTelemetry) {
         {"telemetry RxV 801", 2, "RxV takes 0 to 800, not 801"},
         {"telemetry RPM 199", 2, "takes 200 to 65500"},
         {"telemetry Volt1 100", 2, "no telemetry value named \"Volt1\""},  // DSM calls it RxV
-        {"telemetry RSSI 10", 2, "no telemetry value named"},               // a FrSky-kind name
+        {"telemetry RSSI 10", 2, "no telemetry value named"},              // a FrSky-kind name
         {"telemetry Satcount 256", 2, "takes 0 to 255"},
     };
     for (const auto& c : cases) {
@@ -202,7 +202,8 @@ TEST_F(RunnerTelemetry, BadAnswersAreRefusedWithTheirLine) {
               std::string::npos)
         << r.err;
     // Clearing makes room again.
-    const RunResult cleared = run("wait 10\n" + many + "\n" + many + "\n" + many + "\nanswer cc2500 clear\n" + many + "\n");
+    const RunResult cleared =
+        run("wait 10\n" + many + "\n" + many + "\n" + many + "\nanswer cc2500 clear\n" + many + "\n");
     EXPECT_EQ(cleared.status, 0) << cleared.err;
 }
 }  // namespace

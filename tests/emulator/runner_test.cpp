@@ -1,11 +1,7 @@
 // txemu-headless end to end: script errors, channels, power-off, determinism.
 #include <gtest/gtest.h>
-
-#include "tests/support/headless_run.h"
-
+#include <sys/wait.h>
 #include <unistd.h>
-
-#include "emulator/headless/script.h"
 
 #include <array>
 #include <cstdio>
@@ -14,9 +10,11 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <utility>
 #include <string>
-#include <sys/wait.h>
+#include <utility>
+
+#include "emulator/headless/script.h"
+#include "tests/support/headless_run.h"
 
 namespace fs = std::filesystem;
 
@@ -138,7 +136,8 @@ protected:
         if (std::system("unshare -rm true >/dev/null 2>&1") == 0)
             o.prefix =
                 "unshare -rm sh -c 'mount -t tmpfs -o size=4k tmpfs filesystem/vevid12a-DOR/models && "
-                "head -c 4096 /dev/zero >filesystem/vevid12a-DOR/models/fill 2>/dev/null; exec \"$0\" \"$@\"'";
+                "head -c 4096 /dev/zero >filesystem/vevid12a-DOR/models/fill 2>/dev/null; exec \"$0\" "
+                "\"$@\"'";
         else
             o.prefix = "trap \"\" XFSZ; ulimit -f 1;";
         return o;
@@ -208,7 +207,8 @@ TEST_F(RunnerFailures, APowerOffWhoseSaveFailsSaysSoAndExitsOne) {
         if (std::string(c.what) == "read-only") {
             o = unprivileged();
             fs::permissions(models, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
         } else if (std::string(c.what) == "missing") {
             fs::remove_all(models);
         } else {
@@ -249,8 +249,9 @@ namespace {
 // A press (or release) runs on until the screen has been refreshed after the
 // release: a screen right after it shows what the release did, as a user sees.
 TEST_F(Runner, AScreenRightAfterAPressShowsWhatTheReleaseDid) {
-    const char* const steps[] = {"press Enter", "press Down", "press Enter", "press Exit",
-                                 "hold Down\nwait 50\nrelease Down", "press Exit"};
+    const char* const steps[] = {
+        "press Enter", "press Down", "press Enter", "press Exit", "hold Down\nwait 50\nrelease Down",
+        "press Exit"};
     std::string now = "wait 4000\n", later = "wait 4000\n";
     for (const char* s : steps) {
         now += std::string(s) + "\nscreen\n";

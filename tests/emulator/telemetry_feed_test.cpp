@@ -1,11 +1,12 @@
 // Telemetry set by hand, in the running firmware: found by the short name the
 // firmware shows, refused outside its range, and taken by the alarms as a
 // decoded value is (sounding every 2 s, reset once it stops arriving).
+#include "emulator/common/telemetry_feed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "emulator/common/telemetry_feed.h"
 #include "model/telemetry.h"
 #include "tests/app/firmware_run.h"
 #include "tests/support/runner_models.h"
@@ -23,11 +24,15 @@ TEST_F(TelemetryFeed, NamesOfTheCurrentKindAndTheGpsFields) {
         const char* name;
         int want;
     } cases[] = {
-        {TELEM_DEVO, "Volt1", TELEM_DEVO_VOLT1},   {TELEM_DEVO, "temp4", TELEM_DEVO_TEMP4},
-        {TELEM_DSM, "RxV", TELEM_DSM_FLOG_VOLT1},  {TELEM_DSM, "g -> Z", TELEM_DSM_GFORCE_Z},
-        {TELEM_FRSKY, "VoltA", TELEM_FRSKY_VOLTA}, {TELEM_FRSKY, "C6", TELEM_FRSKY_CELL6},
+        {TELEM_DEVO, "Volt1", TELEM_DEVO_VOLT1},
+        {TELEM_DEVO, "temp4", TELEM_DEVO_TEMP4},
+        {TELEM_DSM, "RxV", TELEM_DSM_FLOG_VOLT1},
+        {TELEM_DSM, "g -> Z", TELEM_DSM_GFORCE_Z},
+        {TELEM_FRSKY, "VoltA", TELEM_FRSKY_VOLTA},
+        {TELEM_FRSKY, "C6", TELEM_FRSKY_CELL6},
         {TELEM_FRSKY, "SatCount", TELEM_GPS_SATCOUNT},
-        {TELEM_DEVO, "RxV", -1},                   {TELEM_FRSKY, "FrST24", -1},
+        {TELEM_DEVO, "RxV", -1},
+        {TELEM_FRSKY, "FrST24", -1},
         {TELEM_DEVO, "", -1},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,8 @@
 // The deadline-driven tick on a fake one-shot host timer: where the timer is
 // armed, when the handler runs, and that what the firmware sees is what a
 // tick every millisecond gives.
+#include "emulator/common/tick_wake.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include "app/main.h"
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/tick_stats.h"
-#include "emulator/common/tick_wake.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 #include "tests/support/clean_firmware.h"
@@ -74,7 +75,8 @@ protected:
     // are recorded.
     void run(uint32_t ms) {
         const uint32_t until = now() + ms;
-        while (FakeTimer::armed && !CLOCK_Reached(now(), until + 1) && CLOCK_Reached(until, FakeTimer::wake)) {
+        while (FakeTimer::armed && !CLOCK_Reached(now(), until + 1) &&
+               CLOCK_Reached(until, FakeTimer::wake)) {
             if (!CLOCK_Reached(now(), FakeTimer::wake)) HEADLESS_Advance(FakeTimer::wake - now());
             FakeTimer::armed = false;
             priority_ready.store(0);

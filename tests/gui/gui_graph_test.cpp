@@ -70,8 +70,8 @@ TEST_F(GuiBarGraphTest, BarsAreLitCellsInsideTheirBox) {
         int32_t value;
         int lit_rows, lit_cols;  // of the 12 x 8 box at (2, 4): from the bottom / from the left
     } cases[] = {
-        {BAR_VERTICAL, 20000, 8, 12},   {BAR_VERTICAL, 0, 4, 12},    {BAR_VERTICAL, -10000, 0, 0},
-        {BAR_HORIZONTAL, 20000, 8, 12}, {BAR_HORIZONTAL, 0, 8, 6},   {BAR_HORIZONTAL, -10000, 0, 0},
+        {BAR_VERTICAL, 20000, 8, 12},   {BAR_VERTICAL, 0, 4, 12},  {BAR_VERTICAL, -10000, 0, 0},
+        {BAR_HORIZONTAL, 20000, 8, 12}, {BAR_HORIZONTAL, 0, 8, 6}, {BAR_HORIZONTAL, -10000, 0, 0},
         {BAR_VERTICAL, -30000, 0, 0},
     };
     for (const Case& c : cases) {
@@ -90,7 +90,10 @@ TEST_F(GuiBarGraphTest, BarsAreLitCellsInsideTheirBox) {
                 for (int x = 0; x < 20; x++) {
                     const bool inside = x >= 2 && x < 14 && y >= 4 && y < 12;
                     const bool lit = inside && y >= 12 - c.lit_rows && x < 2 + c.lit_cols;
-                    const char32_t want = lit ? U'#' : inside ? U' ' : (x % 2 == 0 && y % 2 == 0) ? U'X' : U' ';
+                    const char32_t want = lit                          ? U'#'
+                                          : inside                     ? U' '
+                                          : (x % 2 == 0 && y % 2 == 0) ? U'X'
+                                                                       : U' ';
                     EXPECT_EQ(line[x], want) << int(c.dir) << " " << c.value << " at " << x << "," << y;
                 }
             }

@@ -234,7 +234,7 @@ TEST_F(GuiObjects, LongEnterIsLeftToTheScreens) {
     tail.attach();
     Hold(BUT_ENTER, 700);
     EXPECT_EQ(presses, (std::vector<std::string>{"one"}));  // the press and its release still act
-    EXPECT_EQ(tail.flags, BUTTON_LONGPRESS);  // only the repeats were passed on
+    EXPECT_EQ(tail.flags, BUTTON_LONGPRESS);                // only the repeats were passed on
     EXPECT_EQ(tail.buttons, CHAN_ButtonMask(BUT_ENTER));
 }
 

@@ -153,7 +153,8 @@ TEST_F(ImageTest, ReadOnceUntilThePageGoes) {
     // More images than the cache keeps, and a name too long to keep: each
     // still draws what its file holds.
     for (int i = 0; i < 12; i++) {
-        const std::string name = i == 11 ? std::string(80, 'n') + ".pbm" : "many" + std::to_string(i) + ".pbm";
+        const std::string name =
+            i == 11 ? std::string(80, 'n') + ".pbm" : "many" + std::to_string(i) + ".pbm";
         const std::string p = Write(name, kImage);
         LCD_Clear(0);
         EXPECT_EQ(Draw(5, 7, p, -1, -1, 0, 0), first) << name;

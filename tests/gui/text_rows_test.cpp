@@ -28,7 +28,10 @@ constexpr int FONTS[] = {FONT_TINY, FONT_DEFAULT, FONT_LARGE};
 
 FontDef font_def(int font) {
     FontDef f;
-    open_font(&f, font == FONT_TINY ? tw8816_fon : font == FONT_LARGE ? tw8816_3_fon : tw8816_2_fon,
+    open_font(&f,
+              font == FONT_TINY    ? tw8816_fon
+              : font == FONT_LARGE ? tw8816_3_fon
+                                   : tw8816_2_fon,
               static_cast<uint8_t>(font));
     return f;
 }
@@ -127,7 +130,7 @@ protected:
             shots.push_back(take());
             offset++;  // odd places: the small fonts round down, the large one does not
         }
-        constexpr int EDGES[][2] = {{-1, -1}, {-2, 3}, {-3, -4}, {5, -1}, {63, 0}, {64, 23}, {65, 25},
+        constexpr int EDGES[][2] = {{-1, -1}, {-2, 3}, {-3, -4}, {5, -1},  {63, 0},  {64, 23}, {65, 25},
                                     {0, 24},  {0, 25}, {33, 25}, {65, 10}, {66, 26}, {-36, 0}, {-2, -2}};
         for (int font : FONTS) {
             for (const auto& e : EDGES) print(font, e[0], e[1], 'W', 0xFFFF);
@@ -141,11 +144,12 @@ protected:
     // Text-grid fills in every font over a lit screen, cut off at the edges.
     std::vector<Shot> fills(void (*fill)(int font, int x, int y, int w, int h)) {
         std::vector<Shot> shots;
-        constexpr int RECTS[][4] = {{3, 3, 7, 5}, {0, 0, 1, 1}, {-2, -2, 5, 5}, {60, 20, 10, 10},
+        constexpr int RECTS[][4] = {{3, 3, 7, 5},   {0, 0, 1, 1},    {-2, -2, 5, 5}, {60, 20, 10, 10},
                                     {10, 12, 0, 4}, {31, 1, 13, 23}, {64, 0, 2, 26}, {0, 0, 66, 26}};
         for (int font : FONTS) {
             for (int y = 0; y < LCD_HEIGHT; y += 2)
-                for (int x = 0; x < LCD_WIDTH; x += 2) print_by_rows(FONT_DEFAULT, x, y, 0x80 + (x + y) % 20, 0xFFFF);
+                for (int x = 0; x < LCD_WIDTH; x += 2)
+                    print_by_rows(FONT_DEFAULT, x, y, 0x80 + (x + y) % 20, 0xFFFF);
             take();
             for (const auto& r : RECTS) {
                 fill(font, r[0], r[1], r[2], r[3]);
@@ -194,11 +198,13 @@ struct CanvasRun {
     int x, y, w;
     unsigned color;
 };
+// clang-format off
 constexpr CanvasRun CANVAS_RUNS[] = {
     {0, 0, 72, 1},   {5, 3, 10, 1},  {-4, 10, 9, 1}, {66, 11, 20, 1}, {10, -1, 5, 1}, {10, 72, 5, 1},
     {3, 20, 0, 1},   {3, 21, -5, 1}, {0, 30, 12, 0}, {71, 40, 1, 1},  {60, 50, 9, 1}, {20, 71, 52, 1},
     {-90, 60, 3, 1}, {100, 61, 4, 1},
 };
+// clang-format on
 
 void draw_runs(bool spans) {
     LCD_CreateMappedWindow(1, 10, 2, 0, 0);
@@ -225,7 +231,8 @@ TEST_F(TextRows, CanvasSpansAsPixelByPixel) {
 }
 
 TEST_F(TextRows, CanvasRectanglesAsPixelByPixel) {
-    static constexpr int RECTS[][4] = {{0, 0, 72, 72}, {4, 6, 10, 3}, {-3, 60, 20, 20}, {50, -5, 30, 9}, {8, 8, 1, 1}};
+    static constexpr int RECTS[][4] = {
+        {0, 0, 72, 72}, {4, 6, 10, 3}, {-3, 60, 20, 20}, {50, -5, 30, 9}, {8, 8, 1, 1}};
     const auto draw = [this](bool spans) {
         std::vector<Shot> shots;
         LCD_CreateMappedWindow(1, 30, 4, 0, 0);

@@ -1,8 +1,6 @@
 // The whole firmware through txemu-headless: a model file with a few lines,
 // inputs set by the script, the channels printed by `channels`.
 #include <gtest/gtest.h>
-
-#include "tests/support/headless_run.h"
 #include <sys/wait.h>
 
 #include <array>
@@ -10,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "tests/support/headless_run.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +70,9 @@ protected:
     txtest::FileSystemCopy files;
     void SetUp() override { files.Write("models/model1.ini", MODEL); }
 
-    void stick_mode(int mode) { files.Write("tx.ini", "current_model=1\nmode=" + std::to_string(mode) + "\n"); }
+    void stick_mode(int mode) {
+        files.Write("tx.ini", "current_model=1\nmode=" + std::to_string(mode) + "\n");
+    }
     // The runner's standard output; its exit status must be 0.
     std::string run(const std::string& script) {
         const txtest::RunResult r = txtest::RunHeadless(files, script);
@@ -217,12 +219,12 @@ col_mix=40
 TEST_F(MixerRunner, AHelicopterWorkedOutByHand) {
     files.Write("models/model1.ini", HELI);
     stick_mode(1);
-    const std::string out = run(
-        "wait 300\ninput AIL 4000\ninput ELE -3000\ninput THR 5000\ninput RUD 5000\n"
-        "input AUX4 -5000\ninput AUX5 5000\ninput AUX6 -6000\nwait 50\nchannels\n"
-        "press TRIMRH+\npress TRIMRH+\npress TRIMLH-\nwait 50\nchannels\n"
-        "switch FMODE 1\nswitch GEAR 1\nwait 50\nchannels\n"
-        "input THR -5000\nwait 20\nchannels\n");
+    const std::string out =
+        run("wait 300\ninput AIL 4000\ninput ELE -3000\ninput THR 5000\ninput RUD 5000\n"
+            "input AUX4 -5000\ninput AUX5 5000\ninput AUX6 -6000\nwait 50\nchannels\n"
+            "press TRIMRH+\npress TRIMRH+\npress TRIMLH-\nwait 50\nchannels\n"
+            "switch FMODE 1\nswitch GEAR 1\nwait 50\nchannels\n"
+            "input THR -5000\nwait 20\nchannels\n");
     // Virt1 = expo 50 of 4000 = 2320, Virt2 = -3000, Virt3 = 3-point at 50 %
     // = 4000, Virt4 = |AUX6| = 6000. Mixes: A = 60 % of 2320 = 1392, E = 50 %
     // of -3000 = -1500, C = 40 % of 4000 = 1600. Ch1 = C - E + 1.5 % sub-trim;

@@ -99,10 +99,10 @@ TEST_F(ChannelOrder, NothingMovesWithoutTwoDifferentMaps) {
         int protocol;
         const uint8_t* from;
     } cases[] = {
-        {NO_MAP, EATRG},              // to a protocol without a map
-        {DSM2, nullptr},              // from one without
-        {PPM, TAERG}, {DEVO, EATRG},  // the same map
-        {99, EATRG},                  // a number no protocol has: no map
+        {NO_MAP, EATRG},                 // to a protocol without a map
+        {DSM2, nullptr},                 // from one without
+        {PPM, TAERG},    {DEVO, EATRG},  // the same map
+        {99, EATRG},                     // a number no protocol has: no map
     };
     for (const auto& c : cases) {
         SetUp();

@@ -13,9 +13,9 @@ using CellGraphics = ScreenTest;
 // channel from the bottom of its box.
 TEST_F(CellGraphics, MainPageBarFollowsItsChannel) {
     write("models/model1.ini", std::string(kPlainModel) + "[gui-66x26]\nBargraph=20,10,Ch1\n");
-    const RunResult r = run_ok("wait 4000\n" + std::string(kScreen) + "input AIL 10000\n" + kScreen +
-                                   "input AIL -10000\n" + kScreen,
-                               3);
+    const RunResult r = run_ok(
+        "wait 4000\n" + std::string(kScreen) + "input AIL 10000\n" + kScreen + "input AIL -10000\n" + kScreen,
+        3);
     // Centred: 4.5 of 9 cells, the half one shown as lit too.
     EXPECT_EQ(GraphicCells(r.screens[0], 20, 14, 2, 5), 10) << r.screens[0];
     EXPECT_EQ(GraphicCells(r.screens[0], 20, 10, 2, 4), 0) << r.screens[0];
@@ -31,10 +31,9 @@ TEST_F(CellGraphics, MainPageBarFollowsItsChannel) {
 TEST_F(CellGraphics, LongListsShowTheirScrollbar) {
     // Standard mode: the model menu has 16 entries, 12 shown.
     write("models/model1.ini", "name=Std\nmixermode=Standard\n[radio]\nprotocol=None\nnum_channels=8\n");
-    const RunResult r =
-        run_ok(std::string(kStart) + "press Enter\n" + kScreen + downs(15) + kScreen + "press Exit\n" +
-                   "press Up\n" + kScreen,
-               3);
+    const RunResult r = run_ok(std::string(kStart) + "press Enter\n" + kScreen + downs(15) + kScreen +
+                                   "press Exit\n" + "press Up\n" + kScreen,
+                               3);
     EXPECT_TRUE(shows(r.screens[0], "Model menu"));
     EXPECT_EQ(GraphicCells(r.screens[0], 65, 2, 1, 24), 24) << r.screens[0];
     EXPECT_EQ(GraphicCells(r.screens[1], 65, 2, 1, 24), 24) << r.screens[1];

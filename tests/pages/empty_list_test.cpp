@@ -34,7 +34,8 @@ TEST_P(EmptyList, EnterKeepsTheFirmwareAnsweringAndPowerOffSaves) {
     txtest::FileSystemCopy files;
     files.Write("models/model1.ini", std::string(kNoTemplates) + c.model_extra);
     const std::string script =
-        kChangeTimer + c.open + "wait 300\nscreen\npress Enter\nwait 300\npress Enter 800\nwait 300\n"
+        kChangeTimer + c.open +
+        "wait 300\nscreen\npress Enter\nwait 300\npress Enter 800\nwait 300\n"
         "screen\npress Down\npress Up\npress Right\npress Left\npress Enter\nwait 300\nscreen\npower off\n";
     const txtest::RunResult r = txtest::RunHeadlessBounded(files, script, 60);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -44,12 +45,15 @@ TEST_P(EmptyList, EnterKeepsTheFirmwareAnsweringAndPowerOffSaves) {
     EXPECT_EQ(ini_value(files.Read("models/model1.ini"), "timer1", "type"), "stop-prop");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ChannelMonitor, EmptyList,
-    ::testing::Values(Case{"Menu", "", "press Enter\nwait 300\npress Down\npress Enter\nwait 300\n"
-                                       "press Down\npress Enter\n"},
-                      Case{"QuickPage", "[gui-66x26]\nquickpage1=Channel monitor\n", "hold Up\nwait 800\n"
-                                                                                    "release Up\n"}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ChannelMonitor, EmptyList,
+                         ::testing::Values(Case{"Menu", "",
+                                                "press Enter\nwait 300\npress Down\npress Enter\nwait 300\n"
+                                                "press Down\npress Enter\n"},
+                                           Case{"QuickPage", "[gui-66x26]\nquickpage1=Channel monitor\n",
+                                                "hold Up\nwait 800\n"
+                                                "release Up\n"}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

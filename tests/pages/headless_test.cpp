@@ -32,14 +32,12 @@ std::string Script(std::initializer_list<std::string> lines) {
 // From start-up: "Model setup", the name's keyboard, the old name deleted and
 // "lo" typed; the key cursor is left on 'o'.
 const std::string kTypeNameLo = Script({
-    "wait 4500",
-    "press Enter", "press Enter", "press Enter",  // Model setup
-    "press Down", "press Enter",                   // the name's keyboard
-    "press Down", "press Down", "press Left",      // DEL
-    "hold Enter", "wait 700", "release Enter",     // held: the whole name goes
-    "wait 50",
-    "press Up", "press Enter",                     // 'l'
-    "press Up", "press Enter",                     // 'o'
+    "wait 4500", "press Enter", "press Enter", "press Enter",  // Model setup
+    "press Down", "press Enter",                               // the name's keyboard
+    "press Down", "press Down", "press Left",                  // DEL
+    "hold Enter", "wait 700", "release Enter",                 // held: the whole name goes
+    "wait 50", "press Up", "press Enter",                      // 'l'
+    "press Up", "press Enter",                                 // 'o'
 });
 
 TEST(Headless, StartUpShowsTheCurrentModelsNameOnTheMainPage) {
@@ -60,12 +58,15 @@ TEST(Headless, RenamingTheModelWithTheKeyboardUpdatesItsFile) {
     FileSystemCopy files;
     files.Write("models/model1.ini", kPlainModel);
     const RunResult r = RunHeadless(files, Script({
-        kTypeNameLo,
-        "wait 200", "screen",
-        "press Up", "press Enter",  // DONE
-        "wait 200", "screen",
-        "power off",
-    }));
+                                               kTypeNameLo,
+                                               "wait 200",
+                                               "screen",
+                                               "press Up",
+                                               "press Enter",  // DONE
+                                               "wait 200",
+                                               "screen",
+                                               "power off",
+                                           }));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 2u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "lo")) << r.screens[0];
@@ -83,15 +84,25 @@ TEST(Headless, RenamingThenCopyingWritesWhatThePilotDid) {
     files.Write("models/model2.ini", two);
     files.Write("models/model3.ini", "name=Three\n[radio]\nprotocol=None\n");
     const RunResult r = RunHeadless(files, Script({
-        kTypeNameLo,
-        "press Up", "press Enter",                  // DONE
-        "press Down", "press Down", "press Right",  // Model type: the next one
-        "press Up", "press Up", "press Up",
-        "press Right", "press Enter",               // Copy To...
-        "press Down", "press Down", "press Down", "press Enter",  // model 3
-        "wait 200", "screen",
-        "power off",
-    }));
+                                               kTypeNameLo,
+                                               "press Up",
+                                               "press Enter",  // DONE
+                                               "press Down",
+                                               "press Down",
+                                               "press Right",  // Model type: the next one
+                                               "press Up",
+                                               "press Up",
+                                               "press Up",
+                                               "press Right",
+                                               "press Enter",  // Copy To...
+                                               "press Down",
+                                               "press Down",
+                                               "press Down",
+                                               "press Enter",  // model 3
+                                               "wait 200",
+                                               "screen",
+                                               "power off",
+                                           }));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 1u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "lo")) << r.screens[0];
@@ -118,14 +129,24 @@ TEST(Headless, LoadingAnotherModelSavesTheChangedOneAndPowerOffKeepsTheChoice) {
     files.Write("models/model1.ini", kPlainModel);
     files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
     const RunResult r = RunHeadless(files, Script({
-        "wait 4500",
-        "press Enter", "press Enter", "press Enter",
-        "press Down", "press Down", "press Down", "press Right",  // type: Plane
-        "press Up", "press Up", "press Up",
-        "press Enter", "press Down", "press Enter",  // load model 2
-        "wait 200", "screen",
-        "power off",
-    }));
+                                               "wait 4500",
+                                               "press Enter",
+                                               "press Enter",
+                                               "press Enter",
+                                               "press Down",
+                                               "press Down",
+                                               "press Down",
+                                               "press Right",  // type: Plane
+                                               "press Up",
+                                               "press Up",
+                                               "press Up",
+                                               "press Enter",
+                                               "press Down",
+                                               "press Enter",  // load model 2
+                                               "wait 200",
+                                               "screen",
+                                               "power off",
+                                           }));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 1u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "Second")) << r.screens[0];
@@ -138,18 +159,32 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
     FileSystemCopy files;
     files.Write("models/model1.ini", "name=First\ntype=plane\n[radio]\nprotocol=None\n");
     files.Write("models/model2.ini", "name=Second\n[radio]\nprotocol=None\n");
-    files.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
+    files.Write("template/flat.ini",
+                "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
     const std::string default_model = files.Read("models/default.ini");
-    const RunResult r = RunHeadless(files, Script({
-        "wait 4500",
-        "press Enter", "press Enter", "press Enter",
-        // Copy To...: model 1 becomes model 2 as well, and the model in use.
-        "press Right", "press Enter", "press Enter", "press Down", "press Down", "press Enter",
-        "wait 200", "screen",
-        // Reset: model 2 goes back to the default model, saved at once.
-        "press Right", "press Right", "press Right", "press Enter",
-        "wait 200", "screen",
-    }));
+    const RunResult r =
+        RunHeadless(files, Script({
+                               "wait 4500",
+                               "press Enter",
+                               "press Enter",
+                               "press Enter",
+                               // Copy To...: model 1 becomes model 2 as well, and the model in use.
+                               "press Right",
+                               "press Enter",
+                               "press Enter",
+                               "press Down",
+                               "press Down",
+                               "press Enter",
+                               "wait 200",
+                               "screen",
+                               // Reset: model 2 goes back to the default model, saved at once.
+                               "press Right",
+                               "press Right",
+                               "press Right",
+                               "press Enter",
+                               "wait 200",
+                               "screen",
+                           }));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 2u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 4), "First")) << r.screens[0];
@@ -164,13 +199,21 @@ TEST(Headless, CopyResetAndTemplateChangeTheRightFiles) {
     FileSystemCopy again;
     again.Write("models/model1.ini", "name=First\ntype=plane\n[radio]\nprotocol=None\n");
     fs::remove_all(again.dir() / "template");
-    again.Write("template/flat.ini", "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
+    again.Write("template/flat.ini",
+                "template=Flat\n[channel1]\ntemplate=simple\n[mixer]\nsrc=RUD\ndest=Ch1\n");
     const RunResult t = RunHeadless(again, Script({
-        "wait 4500",
-        "press Enter", "press Enter", "press Enter",
-        "press Right", "press Right", "press Enter", "wait 200", "screen", "press Enter",
-        "power off",
-    }));
+                                               "wait 4500",
+                                               "press Enter",
+                                               "press Enter",
+                                               "press Enter",
+                                               "press Right",
+                                               "press Right",
+                                               "press Enter",
+                                               "wait 200",
+                                               "screen",
+                                               "press Enter",
+                                               "power off",
+                                           }));
     ASSERT_EQ(t.status, 0) << t.out;
     ASSERT_EQ(t.screens.size(), 1u) << t.out;
     EXPECT_TRUE(ScreenHas(t.screens[0], "1: Flat")) << t.screens[0];
@@ -201,18 +244,17 @@ TEST(Headless, TheLayoutEditorDeletesAnElementAndTheLayoutIsSaved) {
     files.Write("models/model1.ini", std::string(kPlainModel) +
                                          "[gui-66x26]\nBig-box=5,4,Timer1\nSmall-box=5,8,Ch1\nBattery=56,0\n"
                                          "quickpage1=Timers\n");
-    const RunResult r = RunHeadless(files, Script({
-        "wait 4500",
-        "press Enter", "press Enter",
-        "press Down", "press Down", "press Down", "press Down", "press Down", "press Down",
-        "press Enter",                  // Main page config
-        "press Left", "press Left",     // Timer1 -> None -> Delete
-        "press Enter",                  // deleted
-        "press Right", "press Right",   // the small box: Ch1 -> Ch2 -> Ch3
-        "wait 200", "screen",
-        "press Exit", "press Exit", "press Exit", "wait 300", "screen",
-        "power off",
-    }));
+    const RunResult r =
+        RunHeadless(files, Script({
+                               "wait 4500",   "press Enter", "press Enter", "press Down", "press Down",
+                               "press Down",  "press Down",  "press Down",  "press Down",
+                               "press Enter",                 // Main page config
+                               "press Left",  "press Left",   // Timer1 -> None -> Delete
+                               "press Enter",                 // deleted
+                               "press Right", "press Right",  // the small box: Ch1 -> Ch2 -> Ch3
+                               "wait 200",    "screen",      "press Exit",  "press Exit", "press Exit",
+                               "wait 300",    "screen",      "power off",
+                           }));
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_EQ(r.screens.size(), 2u) << r.out;
     EXPECT_TRUE(ScreenHas(ScreenLine(r.screens[0], 2), "Box1")) << r.screens[0];
@@ -223,7 +265,8 @@ TEST(Headless, TheLayoutEditorDeletesAnElementAndTheLayoutIsSaved) {
     const std::string model = files.Read("models/model1.ini");
     const size_t gui = model.find("[gui-66x26]\n");
     ASSERT_NE(gui, std::string::npos) << model;
-    EXPECT_EQ(model.substr(gui), "[gui-66x26]\nSmall-box=5,8,Ch3\nBattery=56,0\nquickpage1=Timers\n") << model;
+    EXPECT_EQ(model.substr(gui), "[gui-66x26]\nSmall-box=5,8,Ch3\nBattery=56,0\nquickpage1=Timers\n")
+        << model;
 }
 
 }  // namespace

@@ -143,13 +143,14 @@ TEST_F(TimerScreen, CountdownToPermanentChangesTheRows) {
 TEST_F(TimerScreen, NavigationFollowsTheFieldsShown) {
     write("models/model1.ini", std::string(kPlainModel) + "[timer1]\ntype=countdown\ntime=60\n");
     const std::string script = model_menu(TIMERS) + downs(4) + kScreen +  // Timer2's type
-                               "press Up\n" + kScreen +                    // Timer1's Start
+                               "press Up\n" + kScreen +                   // Timer1's Start
                                "press Down\n" + presses("Right", 4) +     // Timer2 permanent
-                               "press Down\n" + kScreen + "press Down\n" + kScreen + "press Down\n" + kScreen +
-                               "press Down\n" + kScreen +  // on to Timer3
-                               "press Up\n" + kScreen +    // back to "Set to"
+                               "press Down\n" + kScreen + "press Down\n" + kScreen + "press Down\n" +
+                               kScreen + "press Down\n" + kScreen +     // on to Timer3
+                               "press Up\n" + kScreen +                 // back to "Set to"
                                presses("Up", 3) + presses("Left", 2) +  // Timer2 countdown
-                               downs(3) + kScreen + "press Down\n" + kScreen + "press Up\n" + kScreen + kPowerOff;
+                               downs(3) + kScreen + "press Down\n" + kScreen + "press Up\n" + kScreen +
+                               kPowerOff;
     const RunResult r = run_ok(script, 10);
     const auto marked = [](const std::string& line) {
         return line.find('<') != std::string::npos || line.find('[') != std::string::npos ||

@@ -54,7 +54,7 @@ int count_lines(const std::string& text) {
 
 struct Case {
     const char* name;
-    int model;             // shipped model number, 0: one with no templates
+    int model;  // shipped model number, 0: one with no templates
     uint32_t seed;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -66,10 +66,12 @@ TEST_P(RandomPresses, FirmwareKeepsAnsweringAndPowerOffSaves) {
     txtest::FileSystemCopy files;
     const int model = c.model ? c.model : 1;
     if (!c.model)
-        files.Write("models/model1.ini", "name=Bare\nmixermode=Advanced\n[radio]\nprotocol=None\nnum_channels=8\n");
+        files.Write("models/model1.ini",
+                    "name=Bare\nmixermode=Advanced\n[radio]\nprotocol=None\nnum_channels=8\n");
     files.Write("tx.ini", "current_model=" + std::to_string(model) + "\n");
     const txtest::RunResult r = txtest::RunHeadlessBounded(files, random_script(c.seed), 120);
-    EXPECT_EQ(count_lines(r.out), kSteps) << "the firmware stopped answering after that many steps\n" << r.err;
+    EXPECT_EQ(count_lines(r.out), kSteps) << "the firmware stopped answering after that many steps\n"
+                                          << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     // Power off wrote the settings and left the models whole.
     const std::string tx = files.Read("tx.ini");
@@ -84,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Models, RandomPresses,
                          ::testing::Values(Case{"Model1", 1, 0x1234567u}, Case{"Model2", 2, 0x89abcdefu},
                                            Case{"Model3", 3, 0x2468aceu}, Case{"NoTemplates", 0, 0x13579bdu},
                                            Case{"NoTemplatesAgain", 0, 0xfeedbeefu}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

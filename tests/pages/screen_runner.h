@@ -63,7 +63,9 @@ inline std::string tx_menu(int row) {
 inline const char* const kScreen = "wait 300\nscreen\n";
 
 using txtest::Spaced;
-inline bool shows(const std::string& screen, const std::string& text) { return txtest::ScreenHas(screen, text); }
+inline bool shows(const std::string& screen, const std::string& text) {
+    return txtest::ScreenHas(screen, text);
+}
 // The line of the screen that holds `text`, or "".
 inline std::string line_with(const std::string& screen, const std::string& text) {
     std::istringstream in(screen);

@@ -9,10 +9,10 @@
 namespace pagetest {
 namespace fs = std::filesystem;
 
+using txtest::ReadFile;
 using txtest::ScreenHas;
 using txtest::ScreenLine;
 using txtest::Spaced;
-using txtest::ReadFile;
 
 // A temporary copy of filesystem/vevid12a-DOR, entered for the test.
 class FileSystemCopy : public txtest::FileSystemCopy {

@@ -16,8 +16,8 @@
 #include "pages/main_layout.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
-#include "tests/support/clean_firmware.h"
 #include "tests/config/config_fixture.h"
+#include "tests/support/clean_firmware.h"
 
 namespace {
 

@@ -12,9 +12,11 @@ using ShippedLayouts = ScreenTest;
 // "V" shown.
 TEST_F(ShippedLayouts, TheBatteryReadOutKeepsItsUnit) {
     struct Case {
-        const char* tx;     // which model starts
-        bool own_model;     // the fixture's model without a layout: the default one
-    } cases[] = {{"current_model=1\n", true}, {"current_model=1\n", false}, {"current_model=2\n", false},
+        const char* tx;  // which model starts
+        bool own_model;  // the fixture's model without a layout: the default one
+    } cases[] = {{"current_model=1\n", true},
+                 {"current_model=1\n", false},
+                 {"current_model=2\n", false},
                  {"current_model=3\n", false}};
     for (const Case& c : cases) {
         if (!c.own_model) {

@@ -198,9 +198,9 @@ TEST_F(Afhds2a, StickWordsScaleAndSaturate) {
         int32_t value;
         uint16_t word;
     };
-    constexpr Case cases[] = {{0, 1500},     {10000, 2000},  {-10000, 1000}, {5000, 1750},
-                              {13000, 2125}, {-13000, 875},  {12500, 2125},  {-12500, 875},
-                              {12520, 2125}, {-12520, 875},  {INT32_MAX, 2125}, {INT32_MIN, 875},
+    constexpr Case cases[] = {{0, 1500},     {10000, 2000}, {-10000, 1000},    {5000, 1750},
+                              {13000, 2125}, {-13000, 875}, {12500, 2125},     {-12500, 875},
+                              {12520, 2125}, {-12520, 875}, {INT32_MAX, 2125}, {INT32_MIN, 875},
                               {19, 1500},    {-19, 1500}};
     Model.num_channels = 14;
     for (size_t i = 0; i < std::size(cases); i++) Channels[i] = cases[i].value;
@@ -229,7 +229,8 @@ TEST_F(Afhds2a, LqiOutputReplacesItsChannel) {
         Model.protocol_opts[AFHDS2A_OPT_LQI_OUT] = k;
         Start();
         const Bytes p = NextPacket();
-        for (int i = 0; i < 14; i++) EXPECT_EQ(word_at(p, 9 + 2 * i), i == k + 3 ? 1800 : 1500) << k << " " << i;
+        for (int i = 0; i < 14; i++)
+            EXPECT_EQ(word_at(p, 9 + 2 * i), i == k + 3 ? 1800 : 1500) << k << " " << i;
     }
     // A link quality from the air outside 0..100 % (100 minus any byte) is
     // limited before it becomes a servo word, which would otherwise wrap.
@@ -299,10 +300,12 @@ TEST_F(Afhds2a, OptionTableNamesAndValues) {
     int i = 0;
     while (t[i]) {
         names.emplace_back(t[i]);
-        while (t[++i]) {}
+        while (t[++i]) {
+        }
         i++;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"Outputs", "Servo Hz", "LQI output", "Freq Tune", "RX ID", "RX ID2"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Outputs", "Servo Hz", "LQI output", "Freq Tune", "RX ID",
+                                               "RX ID2"}));
     EXPECT_LE(names.size(), size_t{NUM_PROTO_OPTS});
 }
 
@@ -312,7 +315,7 @@ TEST_F(Afhds2a, FailsafePacketAndPacketTypeSchedule) {
     Model.limits[0].failsafe = -100;
     Model.limits[1].flags = CH_FAILSAFE_EN;
     Model.limits[1].failsafe = 50;
-    Model.limits[2].failsafe = 20;  // not enabled
+    Model.limits[2].failsafe = 20;            // not enabled
     Model.limits[12].flags = CH_FAILSAFE_EN;  // beyond the model's channels
     Start();
     std::vector<size_t> settings, failsafe;
@@ -456,9 +459,9 @@ TEST_F(Afhds2aTelemetry, FixedEntriesDecodeIntoValues) {
     };
     const Case cases[] = {
         {{0x00, 0x00, 0xE8, 0x03}, TELEM_FRSKY_VOLT1, 1000},
-        {{0x01, 0x00, 0xBC, 0x02}, TELEM_FRSKY_TEMP1, 30},   // (700 - 400) / 10
-        {{0x01, 0x01, 0x5E, 0x01}, TELEM_FRSKY_TEMP2, -5},   // (350 - 400) / 10
-        {{0x01, 0x02, 0x5E, 0x01}, TELEM_FRSKY_TEMP2, 0},    // other numbers ignored
+        {{0x01, 0x00, 0xBC, 0x02}, TELEM_FRSKY_TEMP1, 30},  // (700 - 400) / 10
+        {{0x01, 0x01, 0x5E, 0x01}, TELEM_FRSKY_TEMP2, -5},  // (350 - 400) / 10
+        {{0x01, 0x02, 0x5E, 0x01}, TELEM_FRSKY_TEMP2, 0},   // other numbers ignored
         {{0x02, 0x00, 0x10, 0x27}, TELEM_FRSKY_RPM, 10000},
         {{0x05, 0x00, 0x0C, 0x00}, TELEM_FRSKY_CURRENT, 120},
         {{0x06, 0x00, 0x37, 0x00}, TELEM_FRSKY_FUEL, 55},
@@ -475,10 +478,10 @@ TEST_F(Afhds2aTelemetry, FixedEntriesDecodeIntoValues) {
 }
 
 TEST_F(Afhds2aTelemetry, VoltagesAreCountedAndCellsSummed) {
-    Parse(Answer(AFHDS2A_TELEM_FIXED, {0x00, 0x00, 0x64, 0x00,    // Volt1 100
-                                       0x00, 0x01, 0xC8, 0x00,    // second voltage: Volt2 200
-                                       0x00, 0x02, 0x2C, 0x01,    // third: Volt3 300
-                                       0x04, 0x00, 0x10, 0x0E,    // cell 3600
+    Parse(Answer(AFHDS2A_TELEM_FIXED, {0x00, 0x00, 0x64, 0x00,     // Volt1 100
+                                       0x00, 0x01, 0xC8, 0x00,     // second voltage: Volt2 200
+                                       0x00, 0x02, 0x2C, 0x01,     // third: Volt3 300
+                                       0x04, 0x00, 0x10, 0x0E,     // cell 3600
                                        0x04, 0x01, 0x20, 0x0E}));  // cell 3616
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_VOLT1], 100);
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_VOLT2], 200);
@@ -513,8 +516,13 @@ TEST_F(Afhds2aTelemetry, GpsEntriesTakeSixBytes) {
 
 TEST_F(Afhds2aTelemetry, PressureSetsTemperatureAndAltitudeAboveGround) {
     auto pressure = [](uint32_t d) {
-        return Bytes{0x41, 0x00, 0x00, static_cast<uint8_t>(d), static_cast<uint8_t>(d >> 8),
-                     static_cast<uint8_t>(d >> 16), static_cast<uint8_t>(d >> 24)};
+        return Bytes{0x41,
+                     0x00,
+                     0x00,
+                     static_cast<uint8_t>(d),
+                     static_cast<uint8_t>(d >> 8),
+                     static_cast<uint8_t>(d >> 16),
+                     static_cast<uint8_t>(d >> 24)};
     };
     // Variable-length entries so d is the entry's own bytes.
     auto answer = [&](uint32_t d) {
@@ -557,7 +565,8 @@ TEST_F(Afhds2aTelemetry, VariableEntriesAndGpsBlock) {
 }
 
 TEST_F(Afhds2aTelemetry, ListEndsAtTerminatorAndAtPositionLimit) {
-    Parse(Answer(AFHDS2A_TELEM_FIXED, {0x02, 0x00, 0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x06, 0x00, 0x09, 0x00}, false));
+    Parse(Answer(AFHDS2A_TELEM_FIXED,
+                 {0x02, 0x00, 0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x06, 0x00, 0x09, 0x00}, false));
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_RPM], 1);
     EXPECT_FALSE(TELEMETRY_IsUpdated(TELEM_FRSKY_FUEL));
 

@@ -7,10 +7,12 @@ constexpr uint8_t XS[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 
 constexpr uint16_t XOROUT[] = {0x0000, 0x3D5F, 0xA6F1, 0x3A23, 0xAA16, 0x1CAF, 0x62B2, 0xE0EB, 0x0821, 0xBE07,
                                0x5F1A, 0xAF15, 0x4F0A, 0xAD24, 0x5E48, 0xED34, 0x068C, 0xF2C9, 0x1852, 0xDF36,
                                0x129D, 0xB17C, 0xD5F5, 0x70D7, 0xB798, 0x5133, 0x67DB, 0xD94E};
-constexpr uint16_t XOROUT_W[] = {0x0000, 0x3448, 0x9BA7, 0x8BBB, 0x85E1, 0x3E8C, 0x451E, 0x18E6, 0x6B24, 0xE7AB,
-                                 0x3828, 0x814B, 0xD461, 0xF494, 0x2503, 0x691D, 0xFE8B, 0x9BA7, 0x8B17, 0x2920,
-                                 0x8B5F, 0x61B1, 0xD391, 0x7401, 0x2138, 0x129F, 0xB3A0, 0x2988};
-constexpr uint8_t HS[] = {0x80, 0xF5, 0x3B, 0x0D, 0x6D, 0x2A, 0xF9, 0xBC, 0x51, 0x8E, 0x4C, 0xFD, 0xC1, 0x65, 0xD0};
+constexpr uint16_t XOROUT_W[] = {0x0000, 0x3448, 0x9BA7, 0x8BBB, 0x85E1, 0x3E8C, 0x451E,
+                                 0x18E6, 0x6B24, 0xE7AB, 0x3828, 0x814B, 0xD461, 0xF494,
+                                 0x2503, 0x691D, 0xFE8B, 0x9BA7, 0x8B17, 0x2920, 0x8B5F,
+                                 0x61B1, 0xD391, 0x7401, 0x2138, 0x129F, 0xB3A0, 0x2988};
+constexpr uint8_t HS[] = {0x80, 0xF5, 0x3B, 0x0D, 0x6D, 0x2A, 0xF9, 0xBC,
+                          0x51, 0x8E, 0x4C, 0xFD, 0xC1, 0x65, 0xD0};
 
 uint8_t rev(uint8_t b) {
     uint8_t r = 0;
@@ -43,7 +45,8 @@ AirFrame Xn297Read(const Bytes& frame, int addr_len, int payload_len, bool white
     auto s = [&](int i) { return whitened ? XS[i] : 0; };
     r.addr.resize(addr_len);
     for (int i = 0; i < addr_len; i++) r.addr[addr_len - 1 - i] = frame[start + i] ^ s(i);
-    for (int i = 0; i < payload_len; i++) r.payload.push_back(rev(frame[start + addr_len + i] ^ s(addr_len + i)));
+    for (int i = 0; i < payload_len; i++)
+        r.payload.push_back(rev(frame[start + addr_len + i] ^ s(addr_len + i)));
     uint16_t crc = crc_bits(0xB5D2, frame, start * 8, (addr_len + payload_len) * 8);
     crc ^= whitened ? XOROUT_W[addr_len - 3 + payload_len] : XOROUT[addr_len - 3 + payload_len];
     r.crc_ok = crc == bits(frame, (start + addr_len + payload_len) * 8, 16);
@@ -116,11 +119,11 @@ Bytes Xn297EnhancedAnswer(const Bytes& payload, int length_field, int addr_len) 
     Bytes w(n, 0);
     auto put = [&](size_t at, unsigned v, int count) {
         for (int i = 0; i < count; i++)
-            if ((v >> (count - 1 - i)) & 1) w[(at + i) / 8] = static_cast<uint8_t>(w[(at + i) / 8] | (0x80 >> ((at + i) % 8)));
+            if ((v >> (count - 1 - i)) & 1)
+                w[(at + i) / 8] = static_cast<uint8_t>(w[(at + i) / 8] | (0x80 >> ((at + i) % 8)));
     };
     put(0, static_cast<unsigned>(length_field) & 0x7F, 7);
     for (size_t i = 0; i < payload.size(); i++) put(10 + 8 * i, rev(payload[i]), 8);
     for (size_t i = 0; i < n; i++) w[i] ^= XS[addr_len + i];
     return w;
 }
-

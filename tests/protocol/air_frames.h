@@ -10,9 +10,9 @@
 #include "tests/protocol/harness.h"
 
 struct AirFrame {
-    Bytes addr;        // as the protocol gave it, byte 0 first
+    Bytes addr;  // as the protocol gave it, byte 0 first
     Bytes payload;
-    int length = -1;   // enhanced / HS6200 length field
+    int length = -1;  // enhanced / HS6200 length field
     int pid = -1;
     int noack = -1;
     bool crc_ok = false;

@@ -93,8 +93,8 @@ TEST_F(Assan, DataCycleOverTwoChannelsAndAddresses) {
     // 0x1780; -100 % -> 0x1F40; 0 -> 0x2EC8; +50 % -> 1745 * 8 = 0x3688;
     // +100 % -> 0x3E50; +150 % -> 2242 * 8 = 0x4610; 7, 8 centred; then the
     // identifier reversed.
-    const Bytes data = {0x17, 0x80, 0x1F, 0x40, 0x2E, 0xC8, 0x36, 0x88, 0x3E, 0x50, 0x46, 0x10, 0x2E, 0xC8,
-                        0x2E, 0xC8, id.id[3], id.id[2], id.id[1], id.id[0]};
+    const Bytes data = {0x17, 0x80, 0x1F, 0x40, 0x2E, 0xC8, 0x36,     0x88,     0x3E,     0x50,
+                        0x46, 0x10, 0x2E, 0xC8, 0x2E, 0xC8, id.id[3], id.id[2], id.id[1], id.id[0]};
     EXPECT_EQ(SentPackets(Call(5000), CHIP), std::vector<Bytes>{data});
     EXPECT_EQ(SentPackets(Call(5000), CHIP), std::vector<Bytes>{data});
     t = Call(2000);

@@ -29,7 +29,8 @@ struct Ident {
 Ident expected_ident(int32_t fixed_id, int format) {
     uint32_t s = 0xB2C54A2F;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
     Ident r;
     r.txid = {static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 24)};
@@ -54,7 +55,9 @@ Bytes payload_of(const Bytes& frame) {
     const bool crc = frame.size() == 5 + 15 + 2;
     const Xn297Frame f = DecodeXn297(frame, 5, 15, true, crc);
     EXPECT_TRUE(f.ok) << frame.size();
-    if (crc) { EXPECT_TRUE(f.crc_ok); }
+    if (crc) {
+        EXPECT_TRUE(f.crc_ok);
+    }
     return f.ok ? f.payload : Bytes(15, 0);
 }
 
@@ -97,7 +100,9 @@ TEST_F(Bayang, StartsWithTheChipSetUpAndAFirstCallAfter500) {
     const auto w = RegisterWrites(log, CHIP);
     // EN_AA, EN_RXADDR, RX_PW_P0, SETUP_RETR, then DYNPD and FEATURE between
     // the two activations.
-    auto has = [&](uint8_t reg, Bytes v) { return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end(); };
+    auto has = [&](uint8_t reg, Bytes v) {
+        return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end();
+    };
     EXPECT_TRUE(has(0x01, {0x00}));
     EXPECT_TRUE(has(0x02, {0x01}));
     EXPECT_TRUE(has(0x11, {15}));
@@ -165,6 +170,7 @@ TEST_F(Bayang, StickBytes) {
         int32_t v;
         uint8_t ah, al, eh, el, th, tl;
     };
+    // clang-format off
     const Case cases[] = {
         {-15000, 0xFF, 0xFF, 0x00, 0x00, 0x7C, 0x00},  // A = 1023, E = T = 0
         {-10000, 0xFF, 0xFF, 0x00, 0x00, 0x7C, 0x00},
@@ -173,13 +179,15 @@ TEST_F(Bayang, StickBytes) {
         {10000, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0xFF},   // A = 0, E = T = 1023
         {15000, 0x00, 0x00, 0xFF, 0xFF, 0x7F, 0xFF},
     };
+    // clang-format on
     Start();
     Bind();
     const Ident ident = expected_ident(FIXED_ID, REGULAR);
     for (const auto& c : cases) {
         for (int i = 0; i < 4; i++) Channels[i] = c.v;
         const Bytes p = NextData();
-        Bytes want = {0xA5, 0xFA, 0x00, 0x00, c.ah, c.al, c.eh, c.el, c.th, c.tl, c.ah, c.al, ident.txid[2], 0x0A};
+        Bytes want = {0xA5, 0xFA, 0x00, 0x00, c.ah, c.al,          c.eh,
+                      c.el, c.th, c.tl, c.ah, c.al, ident.txid[2], 0x0A};
         want.push_back(sum14(want));
         EXPECT_EQ(p, want) << c.v;
     }
@@ -201,7 +209,7 @@ TEST_F(Bayang, SwitchFlags) {
         int ch;  // 1-based
         uint8_t b2, b3;
     };
-    const Case cases[] = {{5, 0, 0x80}, {6, 0x08, 0}, {7, 0x20, 0}, {8, 0x10, 0},
+    const Case cases[] = {{5, 0, 0x80}, {6, 0x08, 0},  {7, 0x20, 0},  {8, 0x10, 0},
                           {9, 0x02, 0}, {10, 0x01, 0}, {11, 0, 0x20}, {12, 0, 0x04}};
     Start();
     Bind();
@@ -241,7 +249,7 @@ TEST_F(Bayang, Formats) {
         int t12, t13;  // -1: txid[2]
     };
     const Case cases[] = {
-        {REGULAR, 0, 0xA5, -1, -1, -1, 0x0A}, {X16_AH, 10, 0xA6, 0x00, 0x00, 0x00, 0x00},
+        {REGULAR, 0, 0xA5, -1, -1, -1, 0x0A},        {X16_AH, 10, 0xA6, 0x00, 0x00, 0x00, 0x00},
         {IRDRONE, 10, 0xA6, 0x30, 0x01, 0xE0, 0x2E}, {DHD_D4, 0, 0xA5, 0xC8, 0x99, 0x37, 0xED},
         {H8S_3D, 0, 0xA5, -1, -1, -1, 0x34},
     };
@@ -281,7 +289,8 @@ TEST_F(Bayang, AnalogAuxAndTelemetryMarkTheBindPacket) {
         bool telemetry, aux;
         uint8_t type;
     };
-    for (const Case c : {Case{true, true, 0xA1}, Case{true, false, 0xA3}, Case{false, true, 0xA2}, Case{false, false, 0xA4}}) {
+    for (const Case c : {Case{true, true, 0xA1}, Case{true, false, 0xA3}, Case{false, true, 0xA2},
+                         Case{false, false, 0xA4}}) {
         Start(REGULAR, c.telemetry, c.aux);
         const auto p = h.NextPacket(CHIP, nullptr, 4);
         EXPECT_EQ(payload_of(p)[0], c.type);
@@ -292,7 +301,7 @@ TEST_F(Bayang, AnalogAuxAndTelemetryMarkTheBindPacket) {
 TEST_F(Bayang, AnalogAuxChannels) {
     Start(REGULAR, false, true);
     Bind();
-    Channels[12] = 5000;   // 15000 * 255 / 20000 = 191
+    Channels[12] = 5000;    // 15000 * 255 / 20000 = 191
     Channels[13] = -15000;  // limited: 0
     Bytes p = NextData();
     EXPECT_EQ(p[1], 191);
@@ -362,7 +371,8 @@ TEST_F(Bayang, TelemetryAnswersLandInTheDsmValues) {
     // The answer is acknowledged and the receive FIFO emptied.
     EXPECT_FALSE(WritesOf(t, CHIP, 0x07).empty());
     EXPECT_EQ(WritesOf(t, CHIP, 0x07).back(), Bytes{0xFF});
-    EXPECT_NE(std::find(Strobes(t, CHIP).begin(), Strobes(t, CHIP).end(), NRF24L01_FLUSH_RX), Strobes(t, CHIP).end());
+    EXPECT_NE(std::find(Strobes(t, CHIP).begin(), Strobes(t, CHIP).end(), NRF24L01_FLUSH_RX),
+              Strobes(t, CHIP).end());
 }
 
 TEST_F(Bayang, LossIsCountedOverAThousandCalls) {
@@ -429,7 +439,8 @@ TEST_F(BayangAnswer, TruncatedOversizedAndGarbageChangeNothing) {
     wrong_sum[14] ^= 1;
     Bytes longer = good;
     longer.push_back(0);
-    const Bytes cases[] = {Bytes(good.begin(), good.begin() + 14), longer, wrong_type, wrong_sum, Bytes{}, Bytes(15, 0xFF)};
+    const Bytes cases[] = {
+        Bytes(good.begin(), good.begin() + 14), longer, wrong_type, wrong_sum, Bytes{}, Bytes(15, 0xFF)};
     for (const auto& c : cases) {
         TELEMETRY_Reset();
         EXPECT_FALSE(BAYANG_ParseTelemetry(c));

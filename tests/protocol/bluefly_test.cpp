@@ -26,7 +26,8 @@ Bytes with_check(Bytes d) {
         a = b;
         b = x;
         const uint8_t u = static_cast<uint8_t>(x << 4 | x >> 4);
-        const uint8_t rl2 = static_cast<uint8_t>(u << 2 | u >> 6), rl1 = static_cast<uint8_t>(u << 1 | u >> 7);
+        const uint8_t rl2 = static_cast<uint8_t>(u << 2 | u >> 6),
+                      rl1 = static_cast<uint8_t>(u << 1 | u >> 7);
         a ^= (rl2 & 0x1F) ^ (u & 0xF0);
         b ^= rl1 & 0xE0;
     }
@@ -97,7 +98,7 @@ TEST_F(BlueFly, FrameOrder) {
     Start(FIXED_ID, true);
     const auto id = expected_ident(FIXED_ID);
     EXPECT_TRUE(h.RunCallback().empty());  // build
-    auto t = h.RunCallback();             // data tune, flush, send
+    auto t = h.RunCallback();              // data tune, flush, send
     EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_10_TX_ADDR), std::vector<Bytes>{id.addr});
     EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_05_RF_CH), std::vector<Bytes>{{id.start}});
     EXPECT_EQ(Strobes(t, CHIP), Bytes{NRF24L01_FLUSH_TX});

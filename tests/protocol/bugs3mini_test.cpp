@@ -18,8 +18,9 @@ namespace {
 constexpr int32_t FIXED_ID = 0x123456;
 constexpr int OPT_FORMAT = 0, OPT_RX_ID = 1;
 // XN297 whitening, the first bytes.
-constexpr uint8_t S[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88, 0x12, 0x69, 0xEE,
-                         0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC, 0x1B, 0x5D, 0x19, 0x10, 0x24};
+constexpr uint8_t S[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE,
+                         0x8C, 0x88, 0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5,
+                         0x0B, 0x79, 0xCA, 0xCC, 0x1B, 0x5D, 0x19, 0x10, 0x24};
 struct Set {
     uint8_t txid[3], hash, chans[15];
 };
@@ -103,15 +104,29 @@ TEST_F(Bugs3Mini, BindPacketsOnTheBindAddressUntilAnAnswer) {
         Transactions t;
         const Bytes f = Frame(&t);
         EXPECT_EQ(frame_address(f), (Bytes{'m', 'j', 'x', 'R', 'C'}));
-        Bytes expect = {0, set->txid[0], set->txid[1], set->txid[2], 0x00, 0x7D, 0x7D, 0x7D, 0x20, 0x20, 0x20, 0x40,
-                        static_cast<uint8_t>(i % 2 ? 0x00 : 0x40), 0x60};
+        Bytes expect = {0,
+                        set->txid[0],
+                        set->txid[1],
+                        set->txid[2],
+                        0x00,
+                        0x7D,
+                        0x7D,
+                        0x7D,
+                        0x20,
+                        0x20,
+                        0x20,
+                        0x40,
+                        static_cast<uint8_t>(i % 2 ? 0x00 : 0x40),
+                        0x60};
         expect.resize(24, 0);
         expect[0] = xor_check(expect);
         EXPECT_EQ(frame_payload(f), expect) << i;
         // The channel moves with every second packet only.
         const auto rf = WritesOf(t, CHIP, 0x05);
-        if (i % 2) EXPECT_EQ(rf, std::vector<Bytes>{{BIND_CHANS[(i + 1) / 2]}}) << i;
-        else EXPECT_TRUE(rf.empty()) << i;
+        if (i % 2)
+            EXPECT_EQ(rf, std::vector<Bytes>{{BIND_CHANS[(i + 1) / 2]}}) << i;
+        else
+            EXPECT_TRUE(rf.empty()) << i;
     }
     // The answer names the receiver: stored as "RX Id", data follows on the
     // address computed from it.
@@ -151,6 +166,7 @@ TEST_F(Bugs3Mini, DataPacketSticksWhenArmed) {
     };
     // A 500 -> 0, E 0 -> 500, T 0 -> 500, R 500 -> 0 (limited to +-100 %);
     // bytes 4-7 halves; 8-10 (x / 10 + 7) | x << 7; 11 T << 7 | 0x40.
+    // clang-format off
     const Case cases[] = {
         {-15000, 0, 250, 0, 250, 57, 7, 57, 0x40},        // A 500, E 0, T 0, R 500
         {-10000, 0, 250, 0, 250, 57, 7, 57, 0x40},
@@ -159,6 +175,7 @@ TEST_F(Bugs3Mini, DataPacketSticksWhenArmed) {
         {10000, 250, 0, 250, 0, 7, 57, 7, 0x40},
         {15000, 250, 0, 250, 0, 7, 57, 7, 0x40},
     };
+    // clang-format on
     Start(false);
     Channels[4] = 10000;  // armed: switched on after the start
     for (const auto& c : cases) {
@@ -213,8 +230,10 @@ TEST_F(Bugs3Mini, DataHopsEverySecondPacket) {
         Transactions t;
         Frame(&t);
         const auto rf = WritesOf(t, CHIP, 0x05);
-        if (i % 2) EXPECT_EQ(rf, std::vector<Bytes>{{set->chans[((i + 1) / 2) % 15]}}) << i;
-        else EXPECT_TRUE(rf.empty()) << i;
+        if (i % 2)
+            EXPECT_EQ(rf, std::vector<Bytes>{{set->chans[((i + 1) / 2) % 15]}}) << i;
+        else
+            EXPECT_TRUE(rf.empty()) << i;
     }
 }
 
@@ -242,8 +261,9 @@ TEST(Bugs3MiniDecoder, BatteryBitsPerFormatAndBadAnswers) {
         int32_t volt;
     };
     const Case cases[] = {
-        {Bugs3MiniFormat::Mini, 0x80, 840}, {Bugs3MiniFormat::Mini, 0xC0, 840}, {Bugs3MiniFormat::Mini, 0x40, 710},
-        {Bugs3MiniFormat::Mini, 0x00, 640}, {Bugs3MiniFormat::H3, 0x40, 710},   {Bugs3MiniFormat::H3, 0xC0, 710},
+        {Bugs3MiniFormat::Mini, 0x80, 840}, {Bugs3MiniFormat::Mini, 0xC0, 840},
+        {Bugs3MiniFormat::Mini, 0x40, 710}, {Bugs3MiniFormat::Mini, 0x00, 640},
+        {Bugs3MiniFormat::H3, 0x40, 710},   {Bugs3MiniFormat::H3, 0xC0, 710},
         {Bugs3MiniFormat::H3, 0x80, 640},   {Bugs3MiniFormat::H3, 0x00, 840},
     };
     for (const auto& c : cases) {

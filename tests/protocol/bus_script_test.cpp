@@ -5,11 +5,9 @@
 
 #include <vector>
 
-#include "hal/clock.h"
-
-#include "hal/power.h"
-
 #include "emulator/common/spi_bus.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "hal/serial_bus.h"
 
 namespace {
@@ -42,12 +40,12 @@ TEST_F(Bus, EchoesByDefault) {
 TEST_F(Bus, CyrfReportsAStartedTransmissionOnce) {
     constexpr uint8_t READ_TX_IRQ = 0x04, WRITE_TX_CTRL = 0x82;
     EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x00);  // nothing sent yet
-    xfer(SPICHIP_CYRF6936, {WRITE_TX_CTRL, 0x40});                     // clearing the buffer sends nothing
+    xfer(SPICHIP_CYRF6936, {WRITE_TX_CTRL, 0x40});                    // clearing the buffer sends nothing
     EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x00);
     xfer(SPICHIP_CYRF6936, {WRITE_TX_CTRL, 0x80});
-    xfer(SPICHIP_CYRF6936, {0x02, 0x00});                               // other reads echo
+    xfer(SPICHIP_CYRF6936, {0x02, 0x00});  // other reads echo
     EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x02);
-    EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x00);   // read clears it
+    EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x00);  // read clears it
     // The same bytes to another chip mean something else.
     xfer(SPICHIP_CC2500, {WRITE_TX_CTRL, 0x80});
     EXPECT_EQ(xfer(SPICHIP_CYRF6936, {READ_TX_IRQ, 0x00})[1], 0x00);

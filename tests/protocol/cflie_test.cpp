@@ -4,9 +4,8 @@
 // telemetry of both modes.
 #include <gtest/gtest.h>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/cflie_telemetry.h"
@@ -97,8 +96,8 @@ TEST_F(Cflie, ChipSetUp) {
     CFlie_Cmds(CMD_INIT);
     const std::vector<RegWrite> expected = {
         {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
-        {0x00, {0x0E}}, {0x01, {0x01}}, {0x02, {0x01}}, {0x03, {0x03}}, {0x04, {0x13}}, {0x05, {0x00}},
-        {0x06, {0x27}}, {0x06, {0x21}},  // 250 kbit/s, power 0
+        {0x00, {0x0E}}, {0x01, {0x01}}, {0x02, {0x01}}, {0x03, {0x03}}, {0x04, {0x13}},
+        {0x05, {0x00}}, {0x06, {0x27}}, {0x06, {0x21}},  // 250 kbit/s, power 0
         {0x07, {0x70}}, {0x0A, ADDR},   {0x10, ADDR},   {0x1C, {0x01}}, {0x1D, {0x06}},
     };
     EXPECT_EQ(RegisterWrites(h.Take(), CHIP), expected);
@@ -155,6 +154,7 @@ TEST_F(Cflie, RpytPackets) {
     };
     // roll = pitch = -v * 65536 / 200 (16.16), yaw = -v * 65536 / 25;
     // thrust = 3t - 30001 as u16 with t limited, 0 at 5999 and below.
+    // clang-format off
     const Case cases[] = {
         {-15000, 0x42960000, 0x44160000, 0},      // 75.0, 600.0
         {-10000, 0x42480000, 0x43C80000, 0},      // 50.0, 400.0; 5535 -> 0
@@ -164,6 +164,7 @@ TEST_F(Cflie, RpytPackets) {
         {15000, 0xC2960000, 0xC4160000, 65535},   // -75.0, -600.0; thrust limited to +100 %
         {-100, 0x3F000000, 0x40800000, 35235},    // 0.5, 4.0; -300 - 30001 wraps to 35235
     };
+    // clang-format on
     Start(100);
     Call(10000);
     for (const auto& c : cases) {
@@ -192,7 +193,8 @@ TEST_F(Cflie, XModeMixing) {
     // roll' = 13107200 * 181 / 256 = 9267200 = 141.40625; pitch' = 0.
     EXPECT_EQ(Command(), rpyt(0x430D6800, 0, 0, 35535));
     Channels[0] = 10000;  // roll -50.0 (-3276800), pitch 100.0
-    // roll' = 3276800 * 181 / 256 = 2316800 = 35.3515625; pitch' = 9830400 * 181 / 256 = 6950400 = 106.0546875
+    // roll' = 3276800 * 181 / 256 = 2316800 = 35.3515625; pitch' = 9830400 * 181 / 256 = 6950400 =
+    // 106.0546875
     EXPECT_EQ(Command(), rpyt(0x420D6800, 0x42D41C00, 0, 35535));
 }
 
@@ -272,7 +274,7 @@ TEST_F(Cflie, TelemetryByMode) {
     // CRTPLOG: 0x52 0x01, battery LE16 at 5-6 / 10, receiver at 7-8 / 10,
     // signal 9. Found by the search, so straight to the data loop.
     Start(0, 2);
-    Call(10000);  // search packet on channel 1
+    Call(10000);                      // search packet on channel 1
     h.SetRegister(CHIP, 0x08, 0x30);  // three lost
     Answer(cat({{0x52, 0x01, 0, 0, 0}, le16(4000), le16(5000), {77}}));
     Call(10000);  // the answer is held

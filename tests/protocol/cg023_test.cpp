@@ -122,6 +122,7 @@ TEST_F(Cg023, SticksBothFormats) {
         Bytes cg023;    // bytes 5-8
         Bytes yd829;
     };
+    // clang-format off
     const Case cases[] = {
         {0, {127, 0, 127, 127}, {127, 0, 127, 127}},
         {1, {127, 128, 127, 127}, {127, 128, 127, 127}},  // ch4 just above 0: 68 + 60.006 -> 128; 187 - 60 = 127
@@ -132,6 +133,7 @@ TEST_F(Cg023, SticksBothFormats) {
         {-10000, {0, 60, 187, 67}, {0, 60, 187, 187}},
         {-15000, {0, 60, 187, 67}, {0, 60, 187, 187}},
     };
+    // clang-format on
     for (const Format& f : FORMATS) {
         SCOPED_TRACE(f.name);
         Start(FIXED_ID, f.value);
@@ -150,6 +152,7 @@ TEST_F(Cg023, DynamicTrimsFollowTheSticks) {
         int32_t value;  // channels 1, 2, 4
         Bytes trims;    // bytes 10-12: ch4 16->48, ch2 96->32, ch1 96->32
     };
+    // clang-format off
     const Case cases[] = {
         {0, {32, 64, 64}},
         {5000, {40, 48, 48}},  // 16 + 24, 96 - 48
@@ -157,6 +160,7 @@ TEST_F(Cg023, DynamicTrimsFollowTheSticks) {
         {-10000, {16, 96, 96}},
         {-15000, {16, 96, 96}},
     };
+    // clang-format on
     Start(FIXED_ID, 0, 1);
     SkipBinding();
     for (const Case& c : cases) {

@@ -84,7 +84,8 @@ TEST_F(Corona, CommandAnswers) {
     Model.fixed_id = FIXED_ID;
     EXPECT_EQ(Corona_Cmds(CMD_CURRENT_ID), FIXED_ID);
     const auto opts = PROTO_OptionsFrom(Corona_Cmds(CMD_GET_OPTIONS));
-    const char* const expected[] = {"Format", "V1", "V2", "FDV3", nullptr, "Freq-Fine", "-127", "127", nullptr};
+    const char* const expected[] = {"Format",    "V1",   "V2",  "FDV3", nullptr,
+                                    "Freq-Fine", "-127", "127", nullptr};
     for (int i = 0; i < 9; i++) EXPECT_STREQ(opts[i], expected[i]) << i;
     EXPECT_EQ(opts[9], nullptr);
     EXPECT_EQ(Corona_Cmds(CMD_CHECK_MODULE), 1);
@@ -127,8 +128,8 @@ TEST_F(Corona, V1DataPacketsAndHops) {
         Start(V1, false, fid);
         const int32_t v[6] = {-15000, -10000, 0, 5000, 10000, 15000};
         for (int i = 0; i < 6; i++) Channels[i] = v[i];
-        const Bytes data = {0x10, 0xEE, 0xE8, 0xDC, 0xD6, 0xD0, 0xCA, 0xDC, 0xDC, 0x32, 0x65, 0x87, 0x55,
-                            id.addr[0], id.addr[1], id.addr[2], id.addr[3], 0x00};
+        const Bytes data = {0x10, 0xEE, 0xE8, 0xDC, 0xD6,       0xD0,       0xCA,       0xDC,       0xDC,
+                            0x32, 0x65, 0x87, 0x55, id.addr[0], id.addr[1], id.addr[2], id.addr[3], 0x00};
         const uint32_t periods[3] = {4991, 4991, 12520};
         for (int i = 0; i < 6; i++) {
             const Sent s = Next();
@@ -170,7 +171,8 @@ TEST_F(Corona, V2IdentificationThenData) {
     }
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     // 400 identification packets on channel 0.
-    const Bytes ident = {7, id.hops[0], id.hops[1], id.hops[2], id.addr[0], id.addr[1], id.addr[2], id.addr[3], 0};
+    const Bytes ident = {7,          id.hops[0], id.hops[1], id.hops[2], id.addr[0],
+                         id.addr[1], id.addr[2], id.addr[3], 0};
     for (int i = 0; i < 400; i++) {
         const Sent s = Next();
         EXPECT_EQ(s.packet, ident) << i;
@@ -197,7 +199,8 @@ TEST_F(Corona, Fdv3IdentificationEveryThirdPacket) {
             EXPECT_EQ(s.channels, (std::vector<Bytes>{{id.hops[i]}}));
         }
         const Sent s = Next();
-        EXPECT_EQ(s.packet, (Bytes{7, id.addr[0], 0xFA, id.addr[2], id.hops[3], id.hops[0], id.hops[1], id.hops[2], 0}));
+        EXPECT_EQ(s.packet, (Bytes{7, id.addr[0], 0xFA, id.addr[2], id.hops[3], id.hops[0], id.hops[1],
+                                   id.hops[2], 0}));
         EXPECT_EQ(s.delay, 8000u);
         EXPECT_EQ(s.channels, (std::vector<Bytes>{{id.hops[3]}}));
     }

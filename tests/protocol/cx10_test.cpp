@@ -26,7 +26,8 @@ struct Ident {
 Ident expected_ident(int32_t fixed_id) {
     uint32_t s = 0xB2C54A2F;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
     Ident r;
     r.txid = {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(((s >> 16) & 0xFF) % 48),
@@ -90,8 +91,8 @@ TEST_F(Cx10, BindsWithFourPacketsOnChannelTwo) {
         }
         ASSERT_EQ(binds.size(), 4u);
         // 0xAA, txid, four centred sticks 1500 = 0x05DC, rate 0, flags 0.
-        Bytes want = {0xAA, ident.txid[0], ident.txid[1], ident.txid[2], ident.txid[3],
-                      0xDC, 0x05, 0xDC, 0x05, 0xDC, 0x05, 0xDC, 0x05, 0x00, 0x00};
+        Bytes want = {0xAA, ident.txid[0], ident.txid[1], ident.txid[2], ident.txid[3], 0xDC, 0x05, 0xDC,
+                      0x05, 0xDC,          0x05,          0xDC,          0x05,          0x00, 0x00};
         for (const auto& b : binds) EXPECT_EQ(b, want);
         EXPECT_EQ(WritesOf(log, CHIP, 0x05), std::vector<Bytes>(4, Bytes{2}));
         EXPECT_TRUE(SentPackets(h.RunCallback(), CHIP).empty());  // binding ends
@@ -113,7 +114,8 @@ TEST_F(Cx10, StickWords) {
         int32_t v;
         uint16_t c;
     };
-    const Case cases[] = {{-15000, 1000}, {-10000, 1000}, {0, 1500}, {5000, 1750}, {10000, 2000}, {15000, 2000}};
+    const Case cases[] = {{-15000, 1000}, {-10000, 1000}, {0, 1500},
+                          {5000, 1750},   {10000, 2000},  {15000, 2000}};
     Start();
     Bind();
     for (const auto& c : cases) {
@@ -132,8 +134,9 @@ TEST_F(Cx10, FormatsReverseTheirSticks) {
         int format;
         bool a, e, r;
     };
-    const Case cases[] = {{GREEN, false, false, false}, {DM007, true, false, false}, {Q282, true, false, true},
-                          {Q242, true, false, true},    {JC3015_1, true, true, false}, {JC3015_2, true, true, false},
+    const Case cases[] = {{GREEN, false, false, false},  {DM007, true, false, false},
+                          {Q282, true, false, true},     {Q242, true, false, true},
+                          {JC3015_1, true, true, false}, {JC3015_2, true, true, false},
                           {MK33041, false, true, false}};
     for (const auto& c : cases) {
         Start(c.format);
@@ -165,13 +168,12 @@ TEST_F(Cx10, FormatFlags) {
     };
     const Case cases[] = {
         {GREEN, 6, 12, 0x15},  // 0x05 of 1500's high byte, OR 0x10
-        {GREEN, 7, 14, 0x00},
-        {DM007, 9, 13, 0x04},      {DM007, 7, 14, 0x04},     {DM007, 8, 14, 0x02},
-        {Q282, 0, 13, 0x03},       {Q282, 10, 13, 0x83},     {Q282, 6, 14, 0x80},  {Q282, 5, 14, 0x40},
-        {Q282, 9, 14, 0x08},       {Q282, 11, 14, 0x04},     {Q282, 12, 14, 0x02}, {Q282, 7, 14, 0x10},
-        {Q242, 0, 13, 0x02},       {Q242, 10, 13, 0x82},     {Q242, 7, 14, 0x01},  {Q242, 8, 14, 0x10},
-        {JC3015_1, 7, 14, 0x08},   {JC3015_1, 8, 14, 0x10},  {JC3015_2, 7, 14, 0x08},
-        {MK33041, 7, 13, 0x80},    {MK33041, 10, 13, 0x04},  {MK33041, 8, 14, 0x01}, {MK33041, 9, 14, 0x20},
+        {GREEN, 7, 14, 0x00},    {DM007, 9, 13, 0x04},    {DM007, 7, 14, 0x04},    {DM007, 8, 14, 0x02},
+        {Q282, 0, 13, 0x03},     {Q282, 10, 13, 0x83},    {Q282, 6, 14, 0x80},     {Q282, 5, 14, 0x40},
+        {Q282, 9, 14, 0x08},     {Q282, 11, 14, 0x04},    {Q282, 12, 14, 0x02},    {Q282, 7, 14, 0x10},
+        {Q242, 0, 13, 0x02},     {Q242, 10, 13, 0x82},    {Q242, 7, 14, 0x01},     {Q242, 8, 14, 0x10},
+        {JC3015_1, 7, 14, 0x08}, {JC3015_1, 8, 14, 0x10}, {JC3015_2, 7, 14, 0x08}, {MK33041, 7, 13, 0x80},
+        {MK33041, 10, 13, 0x04}, {MK33041, 8, 14, 0x01},  {MK33041, 9, 14, 0x20},
     };
     for (const auto& c : cases) {
         Start(c.format);
@@ -210,7 +212,8 @@ TEST_F(Cx10, Q282VideoTogglesOncePerSwitchingOn) {
     const struct {
         int32_t ch8;
         uint8_t bits;
-    } steps[] = {{-10000, 0x00}, {10000, 0x21}, {10000, 0x21}, {-10000, 0x01}, {-10000, 0x01}, {10000, 0x20}, {-10000, 0x00}};
+    } steps[] = {{-10000, 0x00}, {10000, 0x21}, {10000, 0x21}, {-10000, 0x01},
+                 {-10000, 0x01}, {10000, 0x20}, {-10000, 0x00}};
     for (const auto& s : steps) {
         Channels[7] = s.ch8;
         EXPECT_EQ(NextData()[14] & 0x21, s.bits);

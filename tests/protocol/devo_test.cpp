@@ -5,11 +5,9 @@
 
 #include <cstring>
 
-#include "hal/clock.h"
-
-#include "hal/power.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
+#include "hal/power.h"
 #include "hal/serial_bus.h"
 #include "model/telemetry.h"
 #include "protocol/cyrf6936.h"

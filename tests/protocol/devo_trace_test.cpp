@@ -3,8 +3,6 @@
 // packets in it follow their layout, timing and hop sequence, carry the stick
 // positions the script sets, and bind when the model has no fixed ID.
 #include <gtest/gtest.h>
-
-#include "tests/support/headless_run.h"
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/headless_run.h"
 
 namespace fs = std::filesystem;
 
@@ -157,12 +157,10 @@ TEST_F(DevoTrace, DataPacketsCarryTheScriptedSticks) {
     ASSERT_GE(t.packets.size(), 2u);
     // Group 0: Ch1 +50 % = 800, Ch3 throttle at its start -100 % = 1600 with
     // its sign bit; group 1: Ch5 -25 % = 400, negative.
-    EXPECT_EQ(t.packets[0].out,
-              (std::vector<int>{0xA0, 0x8B, 0x20, 0x03, 0x00, 0x00, 0x40, 0x06, 0x00, 0x00, 0x2B, 0x83, 8, 12,
-                                0x56, 0x34, 0x12}));
-    EXPECT_EQ(t.packets[1].out,
-              (std::vector<int>{0xA0, 0x8C, 0x90, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x8B, 0x82, 8, 12,
-                                0x56, 0x34, 0x12}));
+    EXPECT_EQ(t.packets[0].out, (std::vector<int>{0xA0, 0x8B, 0x20, 0x03, 0x00, 0x00, 0x40, 0x06, 0x00, 0x00,
+                                                  0x2B, 0x83, 8, 12, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(t.packets[1].out, (std::vector<int>{0xA0, 0x8C, 0x90, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                  0x8B, 0x82, 8, 12, 0x56, 0x34, 0x12}));
 }
 
 // Without a fixed ID the model binds first: bind, data, bind, data with the

@@ -78,7 +78,8 @@ TEST_F(Dm002, FixedIdPicksTheSet) {
             Payload(c, s.addr);
             channels.push_back(static_cast<uint8_t>(c.channel()));
         }
-        EXPECT_EQ(channels, (Bytes{s.channels[0], s.channels[1], s.channels[2], s.channels[3], s.channels[0]}))
+        EXPECT_EQ(channels,
+                  (Bytes{s.channels[0], s.channels[1], s.channels[2], s.channels[3], s.channels[0]}))
             << id;
         EXPECT_EQ(DM002_Cmds(CMD_CURRENT_ID), id);
     }

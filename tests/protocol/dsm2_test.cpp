@@ -8,10 +8,9 @@
 #include <cstring>
 #include <set>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
 #include "emulator/common/emu_inputs.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "model/mixer.h"
 #include "model/telemetry.h"

@@ -38,7 +38,9 @@ protected:
         E010_Cmds(CMD_INIT);
         h.Take();
     }
-    Bytes Payload(const Bytes& fifo) { return xn297_expect::payload_of(Bytes(fifo.begin() + 4, fifo.end()), 16); }
+    Bytes Payload(const Bytes& fifo) {
+        return xn297_expect::payload_of(Bytes(fifo.begin() + 4, fifo.end()), 16);
+    }
 };
 
 TEST_F(E010, CommandAnswers) {
@@ -51,7 +53,8 @@ TEST_F(E010, CommandAnswers) {
     EXPECT_EQ(E010_Cmds(CMD_CURRENT_ID), FIXED_ID);
     const auto opts = PROTO_OptionsFrom(E010_Cmds(CMD_GET_OPTIONS));
     ASSERT_NE(opts, nullptr);
-    const char* const expected[] = {"Format", "E010", "Phoenix", nullptr, "Freq-Fine", "-127", "127", nullptr};
+    const char* const expected[] = {"Format",    "E010", "Phoenix", nullptr,
+                                    "Freq-Fine", "-127", "127",     nullptr};
     for (int i = 0; i < 8; i++) EXPECT_STREQ(opts[i], expected[i]) << i;
     EXPECT_EQ(opts[8], nullptr);
     EXPECT_EQ(E010_Cmds(CMD_CHECK_MODULE), 1);
@@ -64,13 +67,13 @@ TEST_F(E010, ChipSetUp) {
     E010_Cmds(CMD_INIT);
     const auto log = h.Take();
     const std::vector<RegWrite> expected = {
-        {0x08, {0x01}}, {0x0B, {0x0A}}, {0x0C, {0x00}}, {0x0D, {0x5C}}, {0x0E, {0x4E}}, {0x0F, {0xC3}},
-        {0x10, {0x8D}}, {0x11, {0x3B}}, {0x12, {0x10}}, {0x13, {0x23}}, {0x14, {0xA4}}, {0x15, {0x62}},
-        {0x18, {0x18}}, {0x19, {0x1D}}, {0x1A, {0x1C}}, {0x1B, {0xC7}}, {0x1C, {0x00}}, {0x1D, {0xB0}},
-        {0x21, {0xB6}}, {0x23, {0xEA}}, {0x25, {0x00}}, {0x26, {0x11}},
-        {0x00, {0x2F}}, {0x02, {0x6F}},  // transmit: amplifier pins
-        {0x0C, {0xFB}},                  // Freq-Fine -5
-        {0x3E, {0x57}},                  // power level 3
+        {0x08, {0x01}}, {0x0B, {0x0A}}, {0x0C, {0x00}}, {0x0D, {0x5C}}, {0x0E, {0x4E}},
+        {0x0F, {0xC3}}, {0x10, {0x8D}}, {0x11, {0x3B}}, {0x12, {0x10}}, {0x13, {0x23}},
+        {0x14, {0xA4}}, {0x15, {0x62}}, {0x18, {0x18}}, {0x19, {0x1D}}, {0x1A, {0x1C}},
+        {0x1B, {0xC7}}, {0x1C, {0x00}}, {0x1D, {0xB0}}, {0x21, {0xB6}}, {0x23, {0xEA}},
+        {0x25, {0x00}}, {0x26, {0x11}}, {0x00, {0x2F}}, {0x02, {0x6F}},  // transmit: amplifier pins
+        {0x0C, {0xFB}},                                                  // Freq-Fine -5
+        {0x3E, {0x57}},                                                  // power level 3
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), expected);
     EXPECT_EQ(Strobes(log, CHIP), Bytes{0x36});
@@ -116,7 +119,8 @@ TEST_F(E010, PhoenixFlags) {
     Start(1);
     h.RunCallbacks(21);
     // Byte 10 0xA0 (channel 5 on), byte 14 0x05 without 0x24; sum 0x49.
-    const Bytes data = {0x80, 0x3F, 0x7F, 0xFF, 0x40, 0x00, 0x7F, 0x90, 0x1C, 0x00, 0xA0, 0, 0, 0, 0x01, 0x49};
+    const Bytes data = {0x80, 0x3F, 0x7F, 0xFF, 0x40, 0x00, 0x7F, 0x90,
+                        0x1C, 0x00, 0xA0, 0,    0,    0,    0x01, 0x49};
     EXPECT_EQ(h.NextPacket(CHIP), fifo_of(data));
 }
 

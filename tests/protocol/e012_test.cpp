@@ -113,6 +113,7 @@ TEST_F(E012, FixedIdZeroAndSwitches) {
         int ch6, ch9, ch10;  // switch channels
         Bytes bytes;         // bytes 1-5
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 0, 0, {0x01, 100, 100, 100, 100}},
         {10000, 1, 0, 0, {0x41, 0, 200, 0, 200}},
@@ -120,6 +121,7 @@ TEST_F(E012, FixedIdZeroAndSwitches) {
         {15000, 0, 0, 1, {0x05, 0, 200, 0, 200}},
         {1, 1, 1, 1, {0x55, 100, 100, 100, 100}},  // 200 + (-200 * 10001 / 20000 = -100.01 -> -100)
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (int i = 0; i < 4; i++) Channels[i] = c.sticks;
         Channels[5] = c.ch6 ? 10000 : -10000;
@@ -228,6 +230,7 @@ TEST_F(E015, SticksAndSwitches) {
         int32_t ch6, ch7, ch9, ch10;
         Bytes bytes;  // bytes 0-3, 7
     };
+    // clang-format off
     const Case cases[] = {
         // Centred: throttle and aileron 112, rudder and elevator 113.
         {0, 0, 0, 0, 0, {112, 113, 112, 113, 0x02}},
@@ -237,6 +240,7 @@ TEST_F(E015, SticksAndSwitches) {
         {0, 0, 0, 0, 1, {112, 113, 112, 113, 0x0A}},
         {0, 1, 1, 1, 1, {112, 113, 112, 113, 0x9E}},
     };
+    // clang-format on
     Channels[4] = 10000;  // as at the start: no arm event
     for (const Case& c : cases) {
         for (int i = 0; i < 4; i++) Channels[i] = c.sticks;

@@ -115,7 +115,8 @@ TEST_F(ESky150, TwoBitSwitches) {
         int32_t value;
         uint8_t bits;
     };
-    const Case cases[] = {{-10000, 0}, {-5001, 0}, {-5000, 1}, {-1, 1}, {0, 2}, {4999, 2}, {5000, 3}, {10000, 3}};
+    const Case cases[] = {{-10000, 0}, {-5001, 0}, {-5000, 1}, {-1, 1},
+                          {0, 2},      {4999, 2},  {5000, 3},  {10000, 3}};
     for (const auto& c : cases) {
         Start(false);
         Channels[4] = c.value;

@@ -97,7 +97,8 @@ TEST_F(ESky, ZeroDrawGivesTheReferenceChannels) {
     Call(150);
     const auto log = CallsExpecting(h, 6, 3333);
     // r = 0: channels 47, 47, 47, 10, 10, 10; end bytes 6, 94, 20, 6, 94, 20.
-    EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{47}, {47}, {47}, {10}, {10}, {10}}));
+    EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH),
+              (std::vector<Bytes>{{47}, {47}, {47}, {10}, {10}, {10}}));
     Bytes ends;
     for (const auto& p : SentPackets(log, CHIP)) ends.push_back(p[12]);
     EXPECT_EQ(ends, (Bytes{6, 94, 20, 6, 94, 20}));

@@ -91,8 +91,8 @@ TEST_F(Flysky, HopListFromTheChannelTable) {
     };
     std::vector<uint8_t> odd(even.rbegin(), even.rend());
     std::vector<uint8_t> cx = even;
-    cx[0] = 63;   // 10 -> 65
-    cx[3] = 53;   // 160 -> 55 for offsets up to 3
+    cx[0] = 63;  // 10 -> 65
+    cx[3] = 53;  // 160 -> 55 for offsets up to 3
     const Case cases[] = {{0x22, WLTOYS_OFF, even}, {0x23, WLTOYS_OFF, odd}, {0x22, WLTOYS_CX20, cx}};
     for (const auto& c : cases) {
         Start(c.fixed, c.ext);
@@ -157,9 +157,9 @@ TEST_F(Flysky, WltoysExtensionsSetSwitchBits) {
         uint8_t bit;
     };
     const Case cases[] = {
-        {WLTOYS_V9X9, 5, 12, 0x20}, {WLTOYS_V9X9, 6, 10, 0x40}, {WLTOYS_V9X9, 7, 10, 0x80},
-        {WLTOYS_V9X9, 8, 12, 0x10}, {WLTOYS_V6X6, 5, 14, 0x40}, {WLTOYS_V6X6, 6, 14, 0x80},
-        {WLTOYS_V6X6, 7, 14, 0x10}, {WLTOYS_V6X6, 8, 14, 0x01}, {WLTOYS_V6X6, 10, 14, 0x08},
+        {WLTOYS_V9X9, 5, 12, 0x20},  {WLTOYS_V9X9, 6, 10, 0x40},  {WLTOYS_V9X9, 7, 10, 0x80},
+        {WLTOYS_V9X9, 8, 12, 0x10},  {WLTOYS_V6X6, 5, 14, 0x40},  {WLTOYS_V6X6, 6, 14, 0x80},
+        {WLTOYS_V6X6, 7, 14, 0x10},  {WLTOYS_V6X6, 8, 14, 0x01},  {WLTOYS_V6X6, 10, 14, 0x08},
         {WLTOYS_V6X6, 11, 14, 0x04}, {WLTOYS_V6X6, 12, 14, 0x02}, {WLTOYS_V912, 5, 14, 0x80},
         {WLTOYS_V912, 6, 14, 0x40},
     };

@@ -26,7 +26,8 @@ constexpr uint8_t WHITEN[30] = {0x80, 0x44, 0x64, 0x75, 0x6C, 0x71, 0x2A, 0x36, 
                                 0x6D, 0xE8, 0x73, 0x09, 0x15, 0xD7, 0x92, 0xE7, 0x03, 0xBA};
 uint16_t CrcStep(uint16_t crc, uint8_t b) {
     crc ^= static_cast<uint16_t>(b << 8);
-    for (int i = 0; i < 8; i++) crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
+    for (int i = 0; i < 8; i++)
+        crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
     return crc;
 }
 Bytes SsvFrame(const Bytes& addr, int pid, const Bytes& plain) {
@@ -168,9 +169,9 @@ TEST_F(Fq777, SticksAndSwitches) {
     EXPECT_EQ(Frame(Call()), SsvFrame(BIND_ADDR, 0, {0x20, 0x15, 0x05, 0x06, 0x44, 0xD5, 0x00, 0x19}));
     for (int i = 0; i < 19; i++) Call();
     struct Case {
-        int32_t value;       // channels 1-4
+        int32_t value;  // channels 1-4
         int32_t ch6, ch9, ch10;
-        Bytes bytes;         // bytes 0-3, 5
+        Bytes bytes;  // bytes 0-3, 5
     };
     const Case cases[] = {
         {0, 0, 0, 0, {50, 50, 50, 50, 0x41}},

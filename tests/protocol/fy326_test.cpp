@@ -66,8 +66,8 @@ TEST_F(Fy326, Fy326BindsOnceThenSendsDataWithTheFixedReceiverId) {
     Sticks();
     auto t = Call(300);
     // Bind: byte 1 0x55, bytes 6-8 txid 0-2, byte 13 the start's rxid 0xAA.
-    Bytes bind = {id.txid[3], 0x55, 0xC8, 0x00, 0x32, 0x64, id.txid[0], id.txid[1], id.txid[2],
-                  0x0A,       0xF6, 0xFB, 0x00, 0xAA, id.txid[4]};
+    Bytes bind = {id.txid[3], 0x55, 0xC8, 0x00, 0x32, 0x64, id.txid[0], id.txid[1],
+                  id.txid[2], 0x0A, 0xF6, 0xFB, 0x00, 0xAA, id.txid[4]};
     EXPECT_EQ(SentPackets(t, CHIP), std::vector<Bytes>{bind});
     EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_05_RF_CH), std::vector<Bytes>{{23}});
     t = Call(1500);  // listening
@@ -81,8 +81,8 @@ TEST_F(Fy326, Fy326BindsOnceThenSendsDataWithTheFixedReceiverId) {
     // Data: channel 6 on -> 0x02, "Expert" On -> 0x04; byte 6 0xAA as the
     // receivers expect, byte 13 rxid 0x7E.
     t = Call(1500);
-    const Bytes data = {id.txid[3], 0x06, 0xC8, 0x00, 0x32, 0x64, 0xAA, id.txid[1], id.txid[2],
-                        0x0A,       0xF6, 0xFB, 0x00, 0x7E, id.txid[4]};
+    const Bytes data = {id.txid[3], 0x06, 0xC8, 0x00, 0x32, 0x64, 0xAA,      id.txid[1],
+                        id.txid[2], 0x0A, 0xF6, 0xFB, 0x00, 0x7E, id.txid[4]};
     EXPECT_EQ(SentPackets(t, CHIP), std::vector<Bytes>{data});
 }
 
@@ -95,9 +95,9 @@ TEST_F(Fy326, Fy326HopChannels) {
         // (txid1 >> 4) + 0x30, (txid2 >> 4) + 0x40, then round again.
         const uint8_t* x = id.txid;
         const std::vector<Bytes> expected = {
-            {static_cast<uint8_t>(x[0] & 0x0F)},        {static_cast<uint8_t>((x[0] >> 4) + 0x10)},
+            {static_cast<uint8_t>(x[0] & 0x0F)},          {static_cast<uint8_t>((x[0] >> 4) + 0x10)},
             {static_cast<uint8_t>((x[1] & 0x0F) + 0x20)}, {static_cast<uint8_t>((x[1] >> 4) + 0x30)},
-            {static_cast<uint8_t>((x[2] >> 4) + 0x40)},  {static_cast<uint8_t>(x[0] & 0x0F)}};
+            {static_cast<uint8_t>((x[2] >> 4) + 0x40)},   {static_cast<uint8_t>(x[0] & 0x0F)}};
         EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), expected) << fid;
     }
 }
@@ -140,8 +140,8 @@ TEST_F(Fy326, Fy319WaitsForTheReceiverThenAnswers255Times) {
     // Data with the receiver's id, bytes 6-8 the sticks on 0..255:
     // NOT 0 = 0xFF, 0, NOT 191 (+50 %: 255 * 15000 / 20000) = 0x40.
     t = Call(1500);
-    const Bytes data = {id.txid[3], 0x06, 0xC8, 0x00, 0x32, 0x64, 0xFF, 0x00, 0x40,
-                        0x0A,       0xF6, 0xFB, 0x00, 0x5A, id.txid[4]};
+    const Bytes data = {id.txid[3], 0x06, 0xC8, 0x00, 0x32, 0x64, 0xFF,      0x00,
+                        0x40,       0x0A, 0xF6, 0xFB, 0x00, 0x5A, id.txid[4]};
     EXPECT_EQ(SentPackets(t, CHIP), std::vector<Bytes>{data});
     EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_05_RF_CH), std::vector<Bytes>{{ch}});
     EXPECT_EQ(WritesOf(Call(1500), CHIP, NRF24L01_05_RF_CH), std::vector<Bytes>{{ch}});
@@ -153,8 +153,8 @@ TEST_F(Fy326, SwitchBitsAndExpertOption) {
         int16_t expert;
         uint8_t byte1;
     };
-    const Case cases[] = {{9, 0, 0x84}, {10, 0, 0x44}, {6, 0, 0x06}, {11, 0, 0x05}, {0, 0, 0x04},
-                          {0, 1, 0x00}, {9, 1, 0x80}, {7, 1, 0x00}};
+    const Case cases[] = {{9, 0, 0x84}, {10, 0, 0x44}, {6, 0, 0x06}, {11, 0, 0x05},
+                          {0, 0, 0x04}, {0, 1, 0x00},  {9, 1, 0x80}, {7, 1, 0x00}};
     for (const auto& c : cases) {
         Start(FY326);
         Model.protocol_opts[1] = c.expert;

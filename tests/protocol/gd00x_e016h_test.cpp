@@ -86,7 +86,8 @@ TEST_F(E016h, FiveBindPacketsThenData) {
     // 0x10; byte 7 | 0x08; sum 801 mod 256 = 0x21.
     const ToyCall d = Call();
     EXPECT_EQ(d.channel(), 42);
-    EXPECT_EQ(payload_of(d, own_addr, 10), (Bytes{0x00, 0x07, 0xFF, 0x13, 0xFF, 0x01, 0xFF, 0x09, 0x00, 0x21}));
+    EXPECT_EQ(payload_of(d, own_addr, 10),
+              (Bytes{0x00, 0x07, 0xFF, 0x13, 0xFF, 0x01, 0xFF, 0x09, 0x00, 0x21}));
     Bytes channels;
     for (int i = 0; i < 4; i++) channels.push_back(static_cast<uint8_t>(Call().channel()));
     EXPECT_EQ(channels, (Bytes{42, 46, 56, 42}));

@@ -139,9 +139,9 @@ TEST_F(H377, IdentitySetsFromTheFixedId) {
         bool binds;
     };
     // fixed id mod 9; 100-108 are the sets 1-8 and 0 and bind at every start.
-    const Case cases[] = {{9, 0, false},   {18, 0, false},  {10, 1, false},  {99, 0, false},  {100, 1, true},
-                          {101, 2, true},  {102, 3, true},  {103, 4, true},  {104, 5, true},  {105, 6, true},
-                          {106, 7, true},  {107, 8, true},  {108, 0, true},  {109, 1, false}};
+    const Case cases[] = {{9, 0, false},  {18, 0, false}, {10, 1, false}, {99, 0, false}, {100, 1, true},
+                          {101, 2, true}, {102, 3, true}, {103, 4, true}, {104, 5, true}, {105, 6, true},
+                          {106, 7, true}, {107, 8, true}, {108, 0, true}, {109, 1, false}};
     for (const auto& c : cases) {
         Start(c.fixed_id);
         EXPECT_EQ(PROTOCOL_Binding() != 0, c.binds) << c.fixed_id;

@@ -25,7 +25,8 @@ struct Ident {
 Ident expected_h8(int32_t fixed_id) {
     uint32_t s = 0xB2C54A2F;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
     Ident r;
     for (int i = 0; i < 4; i++) r.txid.push_back(static_cast<uint8_t>(s >> (24 - 8 * i)));
@@ -87,8 +88,9 @@ TEST_F(H83d, BindsWithTenPacketsThenData) {
         const Xn297Frame d = Frame(h.NextPacket(CHIP));
         EXPECT_EQ(d.addr, (Bytes{0xC4, 0x57, 0x09, 0x65, 0x21}));
         // Centred: throttle 127, rudder 0, elevator and aileron 127; byte 17 0x04.
-        Bytes data = {0x13, e.txid[0], e.txid[1], e.txid[2], e.txid[3], 0, 0x08, 3, sum(e.txid, 0, 4),
-                      127,  0,         127,       127,       0x20,      0x20, 0x20, 0x20, 0x04, 0x00};
+        Bytes data = {0x13, e.txid[0], e.txid[1], e.txid[2], e.txid[3], 0,    0x08, 3,    sum(e.txid, 0, 4),
+                      127,  0,         127,       127,       0x20,      0x20, 0x20, 0x20, 0x04,
+                      0x00};
         data.push_back(sum(data, 9, 19));
         EXPECT_EQ(d.payload, data);
         Transactions hops;
@@ -106,9 +108,9 @@ TEST_F(H83d, StickBytes) {
         int32_t v;
         uint8_t ae, t, r;
     };
-    const Case cases[] = {{-15000, 67, 0, 60}, {-10000, 67, 0, 60},    {0, 127, 127, 0},    {5000, 157, 191, 158},
-                          {10000, 187, 255, 188}, {15000, 187, 255, 188}, {166, 127, 129, 0}, {167, 128, 129, 129},
-                          {-5000, 97, 63, 30}};
+    const Case cases[] = {{-15000, 67, 0, 60},   {-10000, 67, 0, 60},    {0, 127, 127, 0},
+                          {5000, 157, 191, 158}, {10000, 187, 255, 188}, {15000, 187, 255, 188},
+                          {166, 127, 129, 0},    {167, 128, 129, 129},   {-5000, 97, 63, 30}};
     Start();
     Bind();
     for (const auto& c : cases) {
@@ -136,9 +138,10 @@ TEST_F(H83d, SwitchBitsAndStickCommands) {
         int byte;
         uint8_t value;
     };
-    const Case cases[] = {{5, 10000, 17, 0x0C}, {6, 10000, 17, 0x05}, {9, 10000, 17, 0x14}, {10, 10000, 17, 0x24},
-                          {7, 10000, 18, 0x40}, {8, 10000, 18, 0x80}, {11, -5001, 18, 0x08}, {11, -5000, 18, 0x00},
-                          {11, 5001, 18, 0x04}, {11, 5000, 18, 0x00}};
+    const Case cases[] = {{5, 10000, 17, 0x0C},  {6, 10000, 17, 0x05},  {9, 10000, 17, 0x14},
+                          {10, 10000, 17, 0x24}, {7, 10000, 18, 0x40},  {8, 10000, 18, 0x80},
+                          {11, -5001, 18, 0x08}, {11, -5000, 18, 0x00}, {11, 5001, 18, 0x04},
+                          {11, 5000, 18, 0x00}};
     for (const auto& c : cases) {
         Start();
         Bind();

@@ -25,7 +25,8 @@ struct Ident {
 Ident expected_ident(int32_t fixed_id) {
     uint32_t s = 0x7649ECA9;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < 5; i++) rand32_r(&s, 0);
     Ident r;
     for (int i = 0; i < 5; i++) {
@@ -116,13 +117,14 @@ TEST_F(HiSky, BindingWithFixedIdZeroInterleavesTheFourBindPackets) {
     ASSERT_EQ(p.size(), 10u);  // bind, data, bind, data, ...
     unsigned sum = 0;
     for (uint8_t b : id.addr) sum += b;
-    EXPECT_EQ(p[0], (Bytes{0xFF, 0xAA, 0x55, id.addr[0], id.addr[1], id.addr[2], id.addr[3], id.addr[4], 0, 0}));
+    EXPECT_EQ(p[0],
+              (Bytes{0xFF, 0xAA, 0x55, id.addr[0], id.addr[1], id.addr[2], id.addr[3], id.addr[4], 0, 0}));
     for (int k = 1; k <= 3; k++) {
         EXPECT_EQ(p[2 * k][0], static_cast<uint8_t>(sum));
         EXPECT_EQ(p[2 * k][1], static_cast<uint8_t>(sum >> 8));
         EXPECT_EQ(p[2 * k][2], k - 1);
     }
-    EXPECT_EQ(p[8], p[0]);  // the fifth bind packet starts the four again
+    EXPECT_EQ(p[8], p[0]);             // the fifth bind packet starts the four again
     EXPECT_EQ(PROTOCOL_Binding(), 0);  // five bind packets, then done
     // Bind packets go out on channel 81 at the bind address.
     const auto addrs = WritesOf(log, CHIP, NRF24L01_10_TX_ADDR);

@@ -21,8 +21,8 @@ constexpr int32_t FIXED_ID = 0x123456;
 constexpr uint8_t RXBYTES = 0x3B, FIFO = 0x3F;
 
 struct Ident {
-    Bytes addr;   // 5 bytes
-    Bytes hops;   // 21 channels
+    Bytes addr;  // 5 bytes
+    Bytes hops;  // 21 channels
 };
 // The generator from 0x7649ECA9 fed the serial number and the fixed ID (also
 // 0), one more round; the address most significant first; the hop picker's
@@ -101,7 +101,8 @@ TEST_F(Hitec, CommandAnswers) {
     Model.fixed_id = FIXED_ID;
     EXPECT_EQ(Hitec_Cmds(CMD_CURRENT_ID), FIXED_ID);
     const auto opts = PROTO_OptionsFrom(Hitec_Cmds(CMD_GET_OPTIONS));
-    const char* const expected[] = {"Format", "OPTIMA", "MINIMA", nullptr, "Freq-Fine", "-127", "127", nullptr};
+    const char* const expected[] = {"Format",    "OPTIMA", "MINIMA", nullptr,
+                                    "Freq-Fine", "-127",   "127",    nullptr};
     for (int i = 0; i < 8; i++) EXPECT_STREQ(opts[i], expected[i]) << i;
     EXPECT_EQ(opts[8], nullptr);
     EXPECT_EQ(Hitec_Cmds(CMD_CHECK_MODULE), 1);
@@ -161,8 +162,9 @@ TEST_F(Hitec, DataPacketsAndFrameTiming) {
     for (int i = 0; i < 6; i++) Channels[i] = v[i];
     Channels[8] = 10000;
     Calibrate(21);
-    Bytes p = {0x1A, id.addr[1], id.addr[2], id.addr[3], 0x0E, 0xA7, 0x17, 0xDC, 0x2A, 0x46, 0x33, 0x7B, 0x3C, 0xB0,
-               0x45, 0xE5, 0x2A, 0x46, 0x2A, 0x46, 0x2A, 0x46, 0xEE, 0x80, 0x00, 0x00, 0x00};
+    Bytes p = {0x1A, id.addr[1], id.addr[2], id.addr[3], 0x0E, 0xA7, 0x17, 0xDC, 0x2A,
+               0x46, 0x33,       0x7B,       0x3C,       0xB0, 0x45, 0xE5, 0x2A, 0x46,
+               0x2A, 0x46,       0x2A,       0x46,       0xEE, 0x80, 0x00, 0x00, 0x00};
     Transactions log;
     auto packets = Frame(&log);
     ASSERT_EQ(packets.size(), 4u);
@@ -343,9 +345,9 @@ TEST_F(HitecTelemetry, FrameTypes) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{0x11, 0, 0, 0, 0x01, 0x18, 0}, TELEM_FRSKY_VOLT1, 1000},          // 0x0118 = 280 -> 10 V
-        {{0x13, 0, 0, 0, 0, 0x19, 0}, TELEM_FRSKY_TEMP2, -15},              // 25 - 40
-        {{0x14, 0x01, 0x02, 0x00, 0x10, 0x64, 0}, TELEM_GPS_ALT, 160},      // 16 * 10
+        {{0x11, 0, 0, 0, 0x01, 0x18, 0}, TELEM_FRSKY_VOLT1, 1000},      // 0x0118 = 280 -> 10 V
+        {{0x13, 0, 0, 0, 0, 0x19, 0}, TELEM_FRSKY_TEMP2, -15},          // 25 - 40
+        {{0x14, 0x01, 0x02, 0x00, 0x10, 0x64, 0}, TELEM_GPS_ALT, 160},  // 16 * 10
         {{0x14, 0x01, 0x02, 0x00, 0x10, 0x64, 0}, TELEM_GPS_SPEED, 0x0102},
         {{0x14, 0x01, 0x02, 0x00, 0x10, 0x64, 0}, TELEM_FRSKY_TEMP1, 60},
         {{0x15, 80, 0x34, 0x12, 0, 0, 0}, TELEM_FRSKY_FUEL, 80},

@@ -3,9 +3,8 @@
 // the data phase and the packet check.
 #include <gtest/gtest.h>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "protocol/interface.h"
 #include "protocol/nrf24l01.h"
@@ -25,7 +24,8 @@ uint8_t check(const Bytes& p) {
     uint8_t c = 0xA5;
     for (int i = 0; i < 6; i++) {
         c ^= p[i];
-        for (int b = 0; b < 8; b++) c = (c & 0x80) ? static_cast<uint8_t>((c << 1) ^ 0x01) : static_cast<uint8_t>(c << 1);
+        for (int b = 0; b < 8; b++)
+            c = (c & 0x80) ? static_cast<uint8_t>((c << 1) ^ 0x01) : static_cast<uint8_t>(c << 1);
     }
     return c;
 }
@@ -65,15 +65,36 @@ TEST_F(Hm830, CommandsAndChipSetUp) {
     const auto log = h.Take();
     EXPECT_EQ(PROTOCOL_Binding(), -1);
     const std::vector<RegWrite> expected = {
-        {0x17, {0x00}}, {0x16, {7}},    {0x15, {7}},    {0x14, {7}},    {0x13, {7}},
-        {0x12, {7}},    {0x11, {7}},    {0x0F, {0xC6}}, {0x0E, {0xC5}}, {0x0D, {0xC4}},
-        {0x0C, {0xC3}}, {0x09, {0x00}}, {0x08, {0x00}}, {0x07, {0x07}}, {0x05, {0x18}},
-        {0x04, {0x3F}}, {0x03, {0x03}}, {0x02, {0x3F}}, {0x01, {0x3F}}, {0x00, {0x0E}},
-        {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
-        {0x06, {0x07}},                  // 1 Mbit/s
-        {0x0A, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE}}, {0x0B, {0xBB, 0xCC, 0xDD, 0xEE, 0xC2}},
-        {0x10, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE}}, {0x1D, {0x07}}, {0x1C, {0x3F}},
-        {0x07, {0x0E}}, {0x00, {0x0E}},
+        {0x17, {0x00}},
+        {0x16, {7}},
+        {0x15, {7}},
+        {0x14, {7}},
+        {0x13, {7}},
+        {0x12, {7}},
+        {0x11, {7}},
+        {0x0F, {0xC6}},
+        {0x0E, {0xC5}},
+        {0x0D, {0xC4}},
+        {0x0C, {0xC3}},
+        {0x09, {0x00}},
+        {0x08, {0x00}},
+        {0x07, {0x07}},
+        {0x05, {0x18}},
+        {0x04, {0x3F}},
+        {0x03, {0x03}},
+        {0x02, {0x3F}},
+        {0x01, {0x3F}},
+        {0x00, {0x0E}},
+        {0x07, {0x70}},
+        {0x00, {0x0E}},  // transmit mode
+        {0x06, {0x07}},  // 1 Mbit/s
+        {0x0A, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE}},
+        {0x0B, {0xBB, 0xCC, 0xDD, 0xEE, 0xC2}},
+        {0x10, {0xAA, 0xBB, 0xCC, 0xDD, 0xEE}},
+        {0x1D, {0x07}},
+        {0x1C, {0x3F}},
+        {0x07, {0x0E}},
+        {0x00, {0x0E}},
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), expected);
     EXPECT_EQ(CLOCK_GetState().msec_cbtime[TIMER_ENABLE] - CLOCK_getms(), 50000u);
@@ -98,9 +119,12 @@ TEST_F(Hm830, UnansweredBindProbesBothAddressesOnSevenChannels) {
             const auto t = Call(20000);
             EXPECT_EQ(WritesOf(t, CHIP, 0x05), std::vector<Bytes>{{RF_CH[i % 7]}}) << i;
             const auto addr = WritesOf(t, CHIP, 0x10);
-            if (i == 0) EXPECT_EQ(addr, std::vector<Bytes>{Bytes(own.begin(), own.begin() + 5)});
-            else if (i == 7) EXPECT_EQ(addr, std::vector<Bytes>{Bytes(BIND_ADDR.begin(), BIND_ADDR.begin() + 5)});
-            else EXPECT_TRUE(addr.empty()) << i;
+            if (i == 0)
+                EXPECT_EQ(addr, std::vector<Bytes>{Bytes(own.begin(), own.begin() + 5)});
+            else if (i == 7)
+                EXPECT_EQ(addr, std::vector<Bytes>{Bytes(BIND_ADDR.begin(), BIND_ADDR.begin() + 5)});
+            else
+                EXPECT_TRUE(addr.empty()) << i;
             // Flushed, then the bind packet: the data address and its check.
             EXPECT_EQ(Strobes(t, CHIP), Bytes{NRF24L01_FLUSH_TX});
             EXPECT_EQ(SentPackets(t, CHIP), std::vector<Bytes>{with_check(own)}) << i;
@@ -154,6 +178,7 @@ TEST_F(Hm830, DataPacketBytes) {
     // throttle ch1 * 50 / 10000 + 50, 0 below; steering ch2 * 8 / 10000 with
     // |m| <= 7, 0x20 negative, 0x40 ch3 > 0, 0x80 ch5 > 0; trim ch4 * 31 / 10000
     // with |m| <= 31, 0x20 negative.
+    // clang-format off
     const Case cases[] = {
         {-15000, 0, 0x27, 0x3F},       // -25 -> 0; -12 -> 7; -46 -> 31
         {-10000, 0, 0x27, 0x3F},       // -8 -> 7
@@ -162,6 +187,7 @@ TEST_F(Hm830, DataPacketBytes) {
         {10000, 100, 0xC7, 0x1F},      // 8 -> 7; 31
         {15000, 125, 0xC7, 0x1F},      // 125 as the formula gives; 12 -> 7; 46 -> 31
     };
+    // clang-format on
     Start(FIXED_ID, ST_ACKED);
     Call(14000);
     const Bytes own = rx_addr(FIXED_ID);
@@ -185,7 +211,7 @@ TEST_F(Hm830, NinetyEightAcknowledgedPacketsThenTheNextChannel) {
     Model.tx_power = static_cast<TxPower>(5);
     Call(14000);  // binding ends at phase 7
     for (int i = 1; i < 98; i++) EXPECT_TRUE(WritesOf(Call(20000), CHIP, 0x06).empty()) << i;
-    const auto t = Call(20000);                       // the 98th: the power again
+    const auto t = Call(20000);  // the 98th: the power again
     EXPECT_EQ(WritesOf(t, CHIP, 0x06).size(), 1u);
     EXPECT_EQ(WritesOf(Call(14000), CHIP, 0x05), std::vector<Bytes>{{RF_CH[1]}});
 }

@@ -42,7 +42,8 @@ constexpr uint8_t ADDR_VALS[4][16] = {
     {0x25, 0x29, 0x2B, 0x2D, 0x33, 0x35, 0x49, 0x4B, 0x4D, 0x59, 0x5B, 0x65, 0x69, 0x6B, 0x6D, 0x6E},
 };
 Bytes data_addr(uint8_t t3, uint8_t t4) {
-    return {ADDR_VALS[0][t3 & 0x0F], ADDR_VALS[1][t3 >> 4], ADDR_VALS[2][t4 & 0x0F], ADDR_VALS[3][t4 >> 4], 0x24};
+    return {ADDR_VALS[0][t3 & 0x0F], ADDR_VALS[1][t3 >> 4], ADDR_VALS[2][t4 & 0x0F], ADDR_VALS[3][t4 >> 4],
+            0x24};
 }
 
 // Prefix by format, then bits 8-15 and 0-7 of the generator fed the fixed id
@@ -107,7 +108,9 @@ TEST_F(HonTai, ChipSetUpByFormat) {
     for (int f : {HONTAI, JJRCX1}) {
         StartFormat(f);
         const auto w = RegisterWrites(h.Take(), NRF);
-        auto has = [&](uint8_t reg, Bytes v) { return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end(); };
+        auto has = [&](uint8_t reg, Bytes v) {
+            return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end();
+        };
         EXPECT_TRUE(has(NRF24L01_07_STATUS, {0x70}));
         EXPECT_TRUE(has(NRF24L01_01_EN_AA, {0x00}));
         if (f == JJRCX1) {
@@ -215,7 +218,8 @@ TEST_F(HonTai, StickBytesAtCentreAndFullDeflection) {
         for (int ch = 4; ch < 11; ch++) Channels[ch] = 0;
         ToData();
         const Bytes p = Payload(Call().packets.at(0), 12);
-        EXPECT_EQ((Bytes(p.begin() + 3, p.begin() + 10)), (Bytes{c.b3, c.b4, c.b5, c.b6, c.trim, c.trim, c.trim}))
+        EXPECT_EQ((Bytes(p.begin() + 3, p.begin() + 10)),
+                  (Bytes{c.b3, c.b4, c.b5, c.b6, c.trim, c.trim, c.trim}))
             << c.v;
     }
 }

@@ -3,9 +3,8 @@
 // data packets, hopping, link quality and the telemetry frames.
 #include <gtest/gtest.h>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/inav_telemetry.h"
@@ -104,10 +103,10 @@ TEST_F(Inav, ChipSetUpAndTheAddressInTheOptions) {
     INAV_Cmds(CMD_BIND);
     const auto log = h.Take();
     const std::vector<RegWrite> expected = {
-        {0x00, {0x0E}}, {0x01, {0x01}}, {0x02, {0x01}}, {0x03, {0x03}}, {0x04, {0x91}}, {0x05, {0x4C}},
-        {0x06, {0x27}}, {0x06, {0x21}},  // 250 kbit/s, power 0
-        {0x07, {0x70}}, {0x0A, BIND_ADDR}, {0x10, BIND_ADDR}, {0x1C, {0x01}}, {0x1D, {0x06}},
-        {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
+        {0x00, {0x0E}}, {0x01, {0x01}},    {0x02, {0x01}},    {0x03, {0x03}},
+        {0x04, {0x91}}, {0x05, {0x4C}},    {0x06, {0x27}},    {0x06, {0x21}},  // 250 kbit/s, power 0
+        {0x07, {0x70}}, {0x0A, BIND_ADDR}, {0x10, BIND_ADDR}, {0x1C, {0x01}},
+        {0x1D, {0x06}}, {0x07, {0x70}},    {0x00, {0x0E}},  // transmit mode
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), expected);
     EXPECT_EQ(Model.protocol_opts[1], static_cast<int16_t>(addr[0] | addr[1] << 8));
@@ -159,13 +158,13 @@ TEST_F(Inav, DataPacketChannels) {
     Channels[5] = 1;
     Channels[6] = 15000;  // 1000 / 4 = 250 in byte 14
     Channels[7] = -10000;
-    Channels[8] = 1;       // 500: 125
+    Channels[8] = 1;  // 500: 125
     Channels[9] = 0;
-    Channels[10] = -5000;  // 250: 62, low 2
-    Channels[11] = 3;      // 3 * 500 / 10000 = 0 -> 500
-    Channels[12] = -10000; // not carried
+    Channels[10] = -5000;   // 250: 62, low 2
+    Channels[11] = 3;       // 3 * 500 / 10000 = 0 -> 500
+    Channels[12] = -10000;  // not carried
     const Bytes p = Data();
-    const Bytes expected = {0,   0,   0,  187, 125, 250, 0x02 << 2, 1, 0x01 | 0x02 | 0x10,
+    const Bytes expected = {0,   0,   0,  187, 125,       250, 0x02 << 2, 1, 0x01 | 0x02 | 0x10,
                             125, 125, 62, 125, 0x02 << 4, 250, 0};
     EXPECT_EQ(p, expected);
     struct Mode {
@@ -226,10 +225,10 @@ TEST_F(Inav, TelemetryFramesFromAcknowledgementPayloads) {
     Data();  // the payload is read after this call's decode
     status(h, ST_IDLE);
     Data();
-    EXPECT_EQ(Telemetry.latitude, 540000000);    // x 18 / 5
+    EXPECT_EQ(Telemetry.latitude, 540000000);  // x 18 / 5
     EXPECT_EQ(Telemetry.longitude, -612000000);
     EXPECT_EQ(Telemetry.velocity, 12000);
-    EXPECT_EQ(Telemetry.altitude, INT32_MAX);    // 3e9 mm does not fit: saturated
+    EXPECT_EQ(Telemetry.altitude, INT32_MAX);  // 3e9 mm does not fit: saturated
     EXPECT_EQ(Telemetry.satcount, 10);
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_GPS_LAT));
     EXPECT_TRUE(TELEMETRY_IsUpdated(TELEM_GPS_SATCOUNT));

@@ -83,8 +83,8 @@ TEST_F(J6Pro, ChipSetUpAndBindRequestForFixedIdZeroAndSet) {
         EXPECT_EQ(PROTOCOL_Binding(), -1) << "until the handshake ends";
         const Transactions setup = h.Take();
         EXPECT_EQ(WritesOf(setup, CHIP, CYRF_DATA_CODE).at(0),
-                  (Bytes{0x02, 0xF9, 0x93, 0x97, 0x02, 0xFA, 0x5C, 0xE3, 0x01, 0x2B, 0xF1, 0xDB, 0x01, 0x32, 0xBE,
-                         0x6F}));
+                  (Bytes{0x02, 0xF9, 0x93, 0x97, 0x02, 0xFA, 0x5C, 0xE3, 0x01, 0x2B, 0xF1, 0xDB, 0x01, 0x32,
+                         0xBE, 0x6F}));
         EXPECT_EQ(WritesOf(setup, CHIP, CYRF_PREAMBLE).at(0), (Bytes{0x02, 0x33, 0x33}));
         EXPECT_EQ(WritesOf(setup, CHIP, CYRF_TX_CFG).at(0), Bytes{0x2F});
         const Step first = Call();
@@ -181,8 +181,8 @@ TEST_F(J6Pro, DataPacketTenBitChannelsAndSlotsNineToTwelveAlwaysFF) {
         // 512 + value * 512 / 10000 limited to 0..1023: 0, 0, 512, 768, 1023,
         // 1023, 512, 512. Low bytes 00 00 00 00 FF FF 00 00; bits 8-9 at bit
         // 2i: 2 << 4 | 3 << 6 | 3 << 8 | 3 << 10 | 2 << 12 | 2 << 14 = 0xAFE0.
-        const Bytes want = {0xAA, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00,
-                            0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xAF, 0x00};
+        const Bytes want = {0xAA, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00,
+                            0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xE0, 0xAF, 0x00};
         EXPECT_EQ(h.NextPacket(CHIP, nullptr, 1), want) << channels << " channels";
     }
 }

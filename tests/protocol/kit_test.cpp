@@ -69,7 +69,14 @@ TEST(KitPack, TenBitsAsLowBytesAndPairs) {
     std::array<uint8_t, 10> out{};
     PROTO_Pack10x8(v, out);
     const std::array<uint8_t, 10> expected = {
-        0xFF, 0x00, 0x55, 0xAA, 0x00, 0x00, 0x00, 0xFF,
+        0xFF,
+        0x00,
+        0x55,
+        0xAA,
+        0x00,
+        0x00,
+        0x00,
+        0xFF,
         // bits 8-9: 3, 0, 1, 2 -> pairs 0-1, 2-3, 4-5, 6-7 = 0b10'01'00'11
         0x93,
         // 1, 2, 3, 0 -> 0b00'11'10'01
@@ -103,7 +110,7 @@ TEST(KitPack, ArmingTogglesOnEdges) {
         bool armed;
         uint8_t flags;
     } steps[] = {
-        {-10000, false, false, 0x20}, {0, false, false, 0x20},    // 0 is not on
+        {-10000, false, false, 0x20}, {0, false, false, 0x20},     // 0 is not on
         {1, true, true, 0x60},        {10000, false, true, 0x60},  // arm flips 0x40
         {-1, true, false, 0x40},      {5000, true, true, 0x00},    // disarm flips 0x20
     };
@@ -134,7 +141,7 @@ protected:
 
 TEST_F(KitIdent, LcgAndByteOrders) {
     EXPECT_EQ(PROTO_Lcg(0), 0x3C6EF35Fu);
-    EXPECT_EQ(PROTO_Lcg(1), 0x3C88596Cu);          // 0x0019660D + 0x3C6EF35F
+    EXPECT_EQ(PROTO_Lcg(1), 0x3C88596Cu);           // 0x0019660D + 0x3C6EF35F
     EXPECT_EQ(PROTO_Lcg(0xFFFFFFFF), 0x3C558D52u);  // -0x0019660D + 0x3C6EF35F, wrapped
     std::array<uint8_t, 3> msb{}, lsb{};
     PROTO_IdBytesMsbFirst(0x12345678, msb);
@@ -174,13 +181,12 @@ TEST_F(KitIdent, FixedIdRowAndModelCrc) {
 TEST(KitScale, ClampedMapSignMagnitudeStickByte) {
     const struct {
         int32_t v;
-        int32_t map;      // 0..1000 with the value first limited
-        uint8_t sm;       // |v * 127 / 10000|, bit 7 for negative
-        uint8_t stick;    // (v * 255 / 10000 + 256) / 2
+        int32_t map;    // 0..1000 with the value first limited
+        uint8_t sm;     // |v * 127 / 10000|, bit 7 for negative
+        uint8_t stick;  // (v * 255 / 10000 + 256) / 2
     } cases[] = {
-        {-15000, 0, 0xFF, 0x00}, {-10000, 0, 0xFF, 0x00}, {-5000, 250, 0xBF, 0x40},
-        {0, 500, 0x00, 0x80},    {5000, 750, 0x3F, 0xBF}, {10000, 1000, 0x7F, 0xFF},
-        {15000, 1000, 0x7F, 0xFF},
+        {-15000, 0, 0xFF, 0x00}, {-10000, 0, 0xFF, 0x00},   {-5000, 250, 0xBF, 0x40},  {0, 500, 0x00, 0x80},
+        {5000, 750, 0x3F, 0xBF}, {10000, 1000, 0x7F, 0xFF}, {15000, 1000, 0x7F, 0xFF},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PROTO_MapChannelClamped(c.v, 0, 1000), c.map) << c.v;
@@ -281,8 +287,8 @@ TEST_F(KitDesc, DeinitAndModuleCheckVariants) {
         {ProtoDeinit::StopAndReset, false, ProtoChip::Cc2500, 1, false, 1},
     };
     for (const auto& c : cases) {
-        const ProtoDesc d = {.chip = c.chip, .deinit = c.deinit, .check_answers_zero = c.check_zero,
-                             .halt = fake_halt};
+        const ProtoDesc d = {
+            .chip = c.chip, .deinit = c.deinit, .check_answers_zero = c.check_zero, .halt = fake_halt};
         CLOCK_StartTimer(1000, dummy_cb);
         EXPECT_EQ(PROTO_Command(d, CMD_DEINIT), c.deinit_answer);
         EXPECT_EQ(h.TimerRunning(), c.timer_after_deinit);

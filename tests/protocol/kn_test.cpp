@@ -62,7 +62,8 @@ TEST_F(Kn, BindSeriesOnChannel83ThenDataGroups) {
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{83}}));
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_10_TX_ADDR), (std::vector<Bytes>{{'K', 'N', 'D', 'Z', 'K'}}));
     const Bytes bind = p[0];
-    EXPECT_EQ(Bytes(bind.begin(), bind.begin() + 8), (Bytes{0x4B, 0x4E, 0x44, 0x5A, addr[0], addr[1], addr[2], addr[3]}));
+    EXPECT_EQ(Bytes(bind.begin(), bind.begin() + 8),
+              (Bytes{0x4B, 0x4E, 0x44, 0x5A, addr[0], addr[1], addr[2], addr[3]}));
     EXPECT_EQ(Bytes(bind.begin() + 12, bind.end()), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(p[1], bind);
     // Hop channels in the bind packet: 1..73, no two closer than 2.
@@ -82,7 +83,8 @@ TEST_F(Kn, BindSeriesOnChannel83ThenDataGroups) {
     ASSERT_EQ(p.size(), 1u);
     EXPECT_EQ(d, 2000u);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
-    EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_10_TX_ADDR), (std::vector<Bytes>{{addr[0], addr[1], addr[2], addr[3], 0x4B}}));
+    EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_10_TX_ADDR),
+              (std::vector<Bytes>{{addr[0], addr[1], addr[2], addr[3], 0x4B}}));
     EXPECT_TRUE(WritesOf(log, CHIP, NRF24L01_05_RF_CH).empty());
     EXPECT_EQ(p[0][13], 0x00);  // count 0, index 0
     for (int k = 1; k < 5; k++) {
@@ -107,7 +109,8 @@ TEST_F(Kn, DataPacketFromTheChannels) {
     ASSERT_EQ(p.size(), 1u);
     // v * 511 / 10000 + 512: -100 % -> 1, 0 -> 512, +50 % -> 767.
     // Aux v / 101 + 100: +100 % -> 199; -110 % limited to -100 % -> 1 (not 0xF8).
-    const Bytes expected = {0x00, 0x01, 0x00, 0x01, 0x02, 0x00, 0x02, 0xFF, 199, 1, 100, 100, 0x03, 0x00, 0, 0};
+    const Bytes expected = {0x00, 0x01, 0x00, 0x01, 0x02, 0x00, 0x02, 0xFF,
+                            199,  1,    100,  100,  0x03, 0x00, 0,    0};
     EXPECT_EQ(p[0], expected);
     EXPECT_EQ(NRF24L01_RfSetup() & 0x28, 0x20);  // 250 kbit/s without "1Mbps"
 
@@ -137,7 +140,8 @@ TEST_F(Kn, FeilunAddressAndChannels) {
         Transactions log;
         for (int i = 0; i < 8 * 4; i++) Call(&d, &log);
         EXPECT_EQ(d, 1200u);
-        std::vector<Bytes> expected = {{static_cast<uint8_t>(c + 32)}, {c}, {static_cast<uint8_t>(c + 32)}, {c}};
+        std::vector<Bytes> expected = {
+            {static_cast<uint8_t>(c + 32)}, {c}, {static_cast<uint8_t>(c + 32)}, {c}};
         EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), expected) << fid;
     }
 }

@@ -4,9 +4,8 @@
 // telemetry.
 #include <gtest/gtest.h>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/interface.h"
@@ -96,9 +95,9 @@ TEST_F(Loli, CommandsAndChipSetUp) {
     LOLI_Cmds(CMD_INIT);
     const auto log = h.Take();
     const std::vector<RegWrite> expected = {
-        {0x07, {0x70}}, {0x01, {0x00}}, {0x02, {0x01}}, {0x04, {0x00}}, {0x11, {11}},
-        {0x06, {0x27}}, {0x06, {0x21}},  // 250 kbit/s, power 0
-        {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
+        {0x07, {0x70}}, {0x01, {0x00}},  {0x02, {0x01}},  {0x04, {0x00}},
+        {0x11, {11}},   {0x06, {0x27}},  {0x06, {0x21}},  // 250 kbit/s, power 0
+        {0x07, {0x70}}, {0x00, {0x0E}},                   // transmit mode
         {0x00, {0x0A}}, {0x0A, id.addr}, {0x10, id.addr},
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), expected);
@@ -143,7 +142,7 @@ TEST_F(Loli, StartSendsFailsafeThenConfigurationThenChannels) {
     Start(false);
     Model.limits[0].failsafe = -100;
     Model.limits[1].failsafe = 100;
-    Model.limits[2].failsafe = 50;  // (50 + 100) * 1023 / 200 = 767
+    Model.limits[2].failsafe = 50;    // (50 + 100) * 1023 / 200 = 767
     Model.limits[7].failsafe = -120;  // beyond the range: as -100
     EXPECT_EQ(SentPackets(Call(1), CHIP).size(), 0u);
     const Bytes fs = packet(0xA0, {0, 1023, 767, 511, 511, 511, 511, 0});

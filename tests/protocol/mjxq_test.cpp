@@ -59,9 +59,7 @@ protected:
         h.RunCallbacks(22);
     }
     // The packet of the next send, as the receiver reads it.
-    Bytes Payload(const Bytes& sent) const {
-        return plain(fmt) ? sent : xn297_expect::payload_of(sent, 16);
-    }
+    Bytes Payload(const Bytes& sent) const { return plain(fmt) ? sent : xn297_expect::payload_of(sent, 16); }
     Bytes Next(Transactions* log = nullptr) { return Payload(h.NextPacket(CHIP, log, 2)); }
 };
 
@@ -85,12 +83,12 @@ TEST_F(MJXq, ChipSetUpPlainAndXn297) {
     MJXq_Cmds(CMD_INIT);
     auto log = h.Take();
     const std::vector<RegWrite> plain_writes = {
-        {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
-        {0x10, ADDR_77},                 // the address directly
-        {0x07, {0x70}}, {0x01, {0x00}}, {0x02, {0x01}}, {0x04, {0x00}}, {0x11, {16}},
-        {0x06, {0x07}},  // 1 Mbit/s
-        {0x06, {0x01}},  // power 0
-        {0x1C, {0x00}}, {0x1D, {0x00}},
+        {0x07, {0x70}},  {0x00, {0x0E}},  // transmit mode
+        {0x10, ADDR_77},                  // the address directly
+        {0x07, {0x70}},  {0x01, {0x00}}, {0x02, {0x01}},
+        {0x04, {0x00}},  {0x11, {16}},   {0x06, {0x07}},  // 1 Mbit/s
+        {0x06, {0x01}},                                   // power 0
+        {0x1C, {0x00}},  {0x1D, {0x00}},
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), plain_writes);
     EXPECT_EQ(CLOCK_GetState().msec_cbtime[TIMER_ENABLE] - CLOCK_getms(), 500u);
@@ -189,7 +187,8 @@ TEST_F(MJXq, StickAndTrimBytes) {
     for (const auto& c : cases) {
         Channels[0] = Channels[1] = Channels[2] = c.v;
         const Bytes p = Next();
-        EXPECT_EQ((Bytes{p[0], p[2], p[5], p[3], p[6]}), (Bytes{c.thr, c.ele, c.ele_trim, c.ail, c.ail_trim})) << c.v;
+        EXPECT_EQ((Bytes{p[0], p[2], p[5], p[3], p[6]}), (Bytes{c.thr, c.ele, c.ele_trim, c.ail, c.ail_trim}))
+            << c.v;
     }
     // Channel 9 on: both trim bytes 0x40.
     Channels[8] = 1;
@@ -222,7 +221,8 @@ TEST_F(MJXq, FormatFlags) {
         EXPECT_EQ(b[14], 0xC0) << c.format;
         h.RunCallbacks(20);
         const Bytes d = Next();
-        EXPECT_EQ((Bytes{d[10], d[11], d[14]}), (Bytes{c.b10, c.b11, c.b14})) << c.format << " " << c.ch5_negative;
+        EXPECT_EQ((Bytes{d[10], d[11], d[14]}), (Bytes{c.b10, c.b11, c.b14}))
+            << c.format << " " << c.ch5_negative;
         EXPECT_EQ(d[15], sum15(d)) << c.format;
     }
 }
@@ -264,11 +264,11 @@ TEST_F(MJXq, IdentifiersAndDataChannelsByFormat) {
         Bytes txid, channels;
     };
     const Case cases[] = {
-        {X600, 1, {0xC8, 0x6E, 0x02}, {0x0A, 0x3C, 0x36, 0x3F}},      // 1 mod 3
-        {X800, 5, {0x48, 0x6A, 0x40}, {0x0A, 0x43, 0x36, 0x3F}},      // 5 mod 3 = 2
-        {H26D, 3, {0xF8, 0x4F, 0x1C}, {50, 62, 66, 78}},              // row 0, fixed channels
+        {X600, 1, {0xC8, 0x6E, 0x02}, {0x0A, 0x3C, 0x36, 0x3F}},  // 1 mod 3
+        {X800, 5, {0x48, 0x6A, 0x40}, {0x0A, 0x43, 0x36, 0x3F}},  // 5 mod 3 = 2
+        {H26D, 3, {0xF8, 0x4F, 0x1C}, {50, 62, 66, 78}},          // row 0, fixed channels
         {H26WH, 7, {0xA4, 0x03, 0x00}, {71, 66, 55, 50}},
-        {E010, 9, {0x90, 0x1C, 0x00}, {0x2E, 0x36, 0x3E, 0x46}},      // 9 AND 7 = 1
+        {E010, 9, {0x90, 0x1C, 0x00}, {0x2E, 0x36, 0x3E, 0x46}},            // 9 AND 7 = 1
         {PHOENIX, FIXED_ID, {0xFD, 0x4F, 0x00}, {0x33, 0x3B, 0x43, 0x4B}},  // AND 7 = 6
         {WLH08, 0, generator_txid(0), {18, 34, 50, 66}},
     };
@@ -280,7 +280,8 @@ TEST_F(MJXq, IdentifiersAndDataChannelsByFormat) {
         EXPECT_EQ(Bytes(p.begin() + 7, p.begin() + 10), c.txid) << c.format;
         const auto rf = WritesOf(log, CHIP, NRF24L01_05_RF_CH);
         ASSERT_EQ(rf.size(), 8u);
-        for (size_t i = 0; i < 8; i++) EXPECT_EQ(rf[i], Bytes{c.channels[(i / 2 + 2) % 4]}) << c.format << " " << i;
+        for (size_t i = 0; i < 8; i++)
+            EXPECT_EQ(rf[i], Bytes{c.channels[(i / 2 + 2) % 4]}) << c.format << " " << i;
     }
     // X600 and X800 bind on 10, 53, 66, 61 at the "mjsss" address.
     Start(X600);
@@ -289,7 +290,8 @@ TEST_F(MJXq, IdentifiersAndDataChannelsByFormat) {
     Transactions log;
     const Bytes f = h.NextPacket(CHIP, &log, 2);
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{10}}));
-    EXPECT_EQ(Bytes(f.begin(), f.begin() + 5), (Bytes{0x73 ^ 0xE3, 0x73 ^ 0xB1, 0x73 ^ 0x4B, 0x6A ^ 0xEA, 0x6D ^ 0x85}));
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 5),
+              (Bytes{0x73 ^ 0xE3, 0x73 ^ 0xB1, 0x73 ^ 0x4B, 0x6A ^ 0xEA, 0x6D ^ 0x85}));
 }
 
 TEST_F(MJXq, PowerChangeAppliedAfterTheNextPacket) {

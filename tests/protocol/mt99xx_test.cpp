@@ -31,8 +31,8 @@ Ident expected_ident(int format, int32_t fixed_id) {
     uint32_t c;
     if (fixed_id) {
         const uint32_t id = static_cast<uint32_t>(fixed_id);
-        const uint8_t b[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id >> 16),
-                              static_cast<uint8_t>(id >> 24)};
+        const uint8_t b[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
+                              static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
         c = Crc(b, 4);
     } else {
         c = PROTO_ModelCrc();
@@ -94,8 +94,10 @@ TEST_F(Mt99xx, BindPacketsAddressAndIdentifier) {
         uint8_t b1, b2, b3;
         uint32_t period, bind_ms;
     };
-    const Case cases[] = {{MT9916, 0x14, 0x03, 0x25, 2625, 52}, {H7, 0x14, 0x03, 0x25, 2625, 52},
-                          {YZ, 0x15, 0x05, 0x06, 3125, 62},     {LS114, 0x14, 0x05, 0x11, 2625, 52},
+    const Case cases[] = {{MT9916, 0x14, 0x03, 0x25, 2625, 52},
+                          {H7, 0x14, 0x03, 0x25, 2625, 52},
+                          {YZ, 0x15, 0x05, 0x06, 3125, 62},
+                          {LS114, 0x14, 0x05, 0x11, 2625, 52},
                           {FY805, 0x15, 0x12, 0x17, 2460, 49}};
     for (const auto& c : cases) {
         for (int32_t id : {FIXED_ID, 0}) {
@@ -134,7 +136,7 @@ TEST_F(Mt99xx, SticksAreLimitedBeforeScaling) {
         uint8_t down, up, yz_up, yz_down;
     };
     const Case cases[] = {{-15000, 225, 0, 0, 100}, {-10000, 225, 0, 0, 100}, {0, 113, 112, 50, 50},
-                          {5000, 57, 168, 75, 25},  {10000, 0, 225, 100, 0},   {15000, 0, 225, 100, 0}};
+                          {5000, 57, 168, 75, 25},  {10000, 0, 225, 100, 0},  {15000, 0, 225, 100, 0}};
     for (int f : {MT9916, YZ}) {
         Start(f);
         Bind();
@@ -142,7 +144,8 @@ TEST_F(Mt99xx, SticksAreLimitedBeforeScaling) {
             for (int i = 0; i < 4; i++) Channels[i] = c.v;
             const Bytes p = NextData();
             if (f == YZ) {
-                EXPECT_EQ(Bytes(p.begin(), p.begin() + 4), (Bytes{c.yz_up, c.yz_down, c.yz_up, c.yz_down})) << c.v;
+                EXPECT_EQ(Bytes(p.begin(), p.begin() + 4), (Bytes{c.yz_up, c.yz_down, c.yz_up, c.yz_down}))
+                    << c.v;
                 EXPECT_EQ(p[7], sum(p, 7));
                 EXPECT_EQ(p[8], 0xFF);
             } else {
@@ -165,10 +168,10 @@ TEST_F(Mt99xx, SwitchBytesByFormat) {
         int b7;  // -1: the rolling byte
     };
     const Case cases[] = {
-        {MT9916, 0, 0x42, -1}, {MT9916, 6, 0xC2, -1}, {MT9916, 7, 0x62, -1}, {MT9916, 8, 0x52, -1},
-        {H7, 0, 0x01, -1},     {H7, 6, 0x81, -1},
-        {LS114, 0, 0x02, -1},  {LS114, 9, 0x12, -1},  {LS114, 5, 0x03, -1},  {LS114, 7, 0x22, -1}, {LS114, 8, 0x42, -1},
-        {FY805, 0, 0x20, 0x01}, {FY805, 6, 0x20, 0x81}, {FY805, 9, 0x20, 0x11},
+        {MT9916, 0, 0x42, -1},  {MT9916, 6, 0xC2, -1},  {MT9916, 7, 0x62, -1}, {MT9916, 8, 0x52, -1},
+        {H7, 0, 0x01, -1},      {H7, 6, 0x81, -1},      {LS114, 0, 0x02, -1},  {LS114, 9, 0x12, -1},
+        {LS114, 5, 0x03, -1},   {LS114, 7, 0x22, -1},   {LS114, 8, 0x42, -1},  {FY805, 0, 0x20, 0x01},
+        {FY805, 6, 0x20, 0x81}, {FY805, 9, 0x20, 0x11},
     };
     for (const auto& c : cases) {
         Start(c.format);
@@ -188,7 +191,8 @@ TEST_F(Mt99xx, SwitchBytesByFormat) {
         int ch;
         uint8_t b5, b6;
     };
-    for (const YzCase c : {YzCase{0, 0x02, 0}, {8, 0x12, 0}, {6, 0x82, 0}, {9, 0x06, 0}, {7, 0x22, 0}, {5, 0x02, 0x80}}) {
+    for (const YzCase c :
+         {YzCase{0, 0x02, 0}, {8, 0x12, 0}, {6, 0x82, 0}, {9, 0x06, 0}, {7, 0x22, 0}, {5, 0x02, 0x80}}) {
         Start(YZ);
         Bind();
         if (c.ch) Channels[c.ch - 1] = 10000;
@@ -204,10 +208,12 @@ TEST_F(Mt99xx, RollingBytes) {
     RewindHop();
     Start(H7);
     Bind();
-    for (int i = 0; i < 16; i++) EXPECT_EQ(NextData()[7], H7_MYS[(20 + i) % 16]) << i;  // 20 bind packets stepped it
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(NextData()[7], H7_MYS[(20 + i) % 16]) << i;  // 20 bind packets stepped it
     Start(LS114);
     Bind();
-    const uint8_t ls[24] = {5, 21, 37, 6, 22, 38, 7, 23, 39, 0, 16, 32, 1, 17, 33, 2, 18, 34, 3, 19, 35, 4, 20, 36};
+    const uint8_t ls[24] = {5, 21, 37, 6, 22, 38, 7, 23, 39, 0, 16, 32,
+                            1, 17, 33, 2, 18, 34, 3, 19, 35, 4, 20, 36};
     for (int i = 0; i < 30; i++) EXPECT_EQ(NextData()[7], ls[i % 24]) << i;
     Start(YZ);
     Bind();
@@ -243,8 +249,8 @@ TEST_F(Mt99xx, HopChannels) {
     const Ident y = expected_ident(YZ, FIXED_ID);
     for (const auto& c : WritesOf(data, CHIP, 0x05)) {
         const int base = c[0] - y.chan_offset;
-        EXPECT_TRUE(base == 2 || base == 12 || base == 22 || base == 32 || base == 42 || base == 52 || base == 62 ||
-                    base == 72)
+        EXPECT_TRUE(base == 2 || base == 12 || base == 22 || base == 32 || base == 42 || base == 52 ||
+                    base == 62 || base == 72)
             << base;
     }
     for (const auto& [f, fixed] : {std::pair{LS114, 45}, {FY805, 75}}) {

@@ -5,9 +5,8 @@
 
 #include <array>
 
-#include "hal/clock.h"
-
 #include "emulator/common/clock_tick.h"
+#include "hal/clock.h"
 #include "hal/power.h"
 #include "model/telemetry.h"
 #include "protocol/interface.h"
@@ -20,23 +19,27 @@ using namespace two_way;
 
 namespace {
 constexpr int32_t FIXED_ID = 0x123456;
-constexpr uint8_t XOR[14] = {0x80, 0x44, 0x64, 0x75, 0x6C, 0x71, 0x2A, 0x36, 0x7C, 0xF1, 0x6E, 0x52, 0x09, 0x9D};
+constexpr uint8_t XOR[14] = {0x80, 0x44, 0x64, 0x75, 0x6C, 0x71, 0x2A,
+                             0x36, 0x7C, 0xF1, 0x6E, 0x52, 0x09, 0x9D};
 struct Row {
     uint8_t addr[3];
     uint8_t ch[3];
 };
+// clang-format off
 constexpr Row ROWS[9] = {
     {{0x6D, 0x97, 0x04}, {72, 67, 38}}, {{0x35, 0x4B, 0x80}, {68, 76, 11}}, {{0x50, 0xE2, 0x32}, {45, 75, 10}},
     {{0xBF, 0x34, 0xF3}, {69, 77, 13}}, {{0xDD, 0x7D, 0x5A}, {70, 40, 35}}, {{0xED, 0x19, 0x06}, {44, 74, 9}},
     {{0xE9, 0xA8, 0x91}, {43, 73, 7}},  {{0x66, 0x17, 0x7D}, {72, 67, 38}}, {{0xC2, 0x93, 0x55}, {68, 76, 11}},
 };
+// clang-format on
 
 // CRC-16 0x1021 from 0, most significant bit first.
 uint16_t crc16(const Bytes& b, size_t n) {
     uint16_t c = 0;
     for (size_t i = 0; i < n; i++) {
         c ^= static_cast<uint16_t>(b[i] << 8);
-        for (int k = 0; k < 8; k++) c = (c & 0x8000) ? static_cast<uint16_t>((c << 1) ^ 0x1021) : static_cast<uint16_t>(c << 1);
+        for (int k = 0; k < 8; k++)
+            c = (c & 0x8000) ? static_cast<uint16_t>((c << 1) ^ 0x1021) : static_cast<uint16_t>(c << 1);
     }
     return c;
 }
@@ -97,8 +100,8 @@ protected:
         status(h, ST_IDLE);
     }
     Bytes DataPacket(uint8_t thr, uint8_t ele, uint8_t ail, uint8_t rud, uint8_t flag, const Bytes& rx) {
-        return on_air({0xAA, id.addr[0], id.addr[1], rx[0], rx[1], thr, ele, ail, rud, rx[2], rx[3], rx[4], flag,
-                       static_cast<uint8_t>(thr + ele + ail + rud + flag)});
+        return on_air({0xAA, id.addr[0], id.addr[1], rx[0], rx[1], thr, ele, ail, rud, rx[2], rx[3], rx[4],
+                       flag, static_cast<uint8_t>(thr + ele + ail + rud + flag)});
     }
 };
 
@@ -116,10 +119,10 @@ TEST_F(Ncc1701, CommandsAndChipSetUp) {
     const auto log = h.Take();
     const Bytes addr = {0xE7, 0xE7, 0xC7, 0xD7, 0x67};
     const std::vector<RegWrite> expected = {
-        {0x07, {0x70}}, {0x00, {0x0E}},            // transmit mode
-        {0x03, {0x03}}, {0x0A, addr}, {0x10, addr}, {0x07, {0x70}}, {0x01, {0x00}}, {0x02, {0x01}},
-        {0x11, {13}},   {0x06, {0x27}},            // 250 kbit/s
-        {0x06, {0x21}},                            // power level 0
+        {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
+        {0x03, {0x03}}, {0x0A, addr},   {0x10, addr}, {0x07, {0x70}},
+        {0x01, {0x00}}, {0x02, {0x01}}, {0x11, {13}}, {0x06, {0x27}},  // 250 kbit/s
+        {0x06, {0x21}},                                                // power level 0
         {0x00, {0x06}},
     };
     EXPECT_EQ(RegisterWrites(log, CHIP), expected);
@@ -132,8 +135,8 @@ TEST_F(Ncc1701, IdentityRowFromTheGeneratedByte) {
     for (int32_t fid : {FIXED_ID, 0, 7}) {
         Start(fid);
         const Bytes p = SentPackets(Call(2000), CHIP).at(0);
-        EXPECT_EQ(p, on_air({0xBB, id.addr[0], id.addr[1], 0x00, 0x00, 0x01, id.addr[2], 0x55, 0x55, 0x55, 0x55,
-                             0x55, 0x55, 0x55}))
+        EXPECT_EQ(p, on_air({0xBB, id.addr[0], id.addr[1], 0x00, 0x00, 0x01, id.addr[2], 0x55, 0x55, 0x55,
+                             0x55, 0x55, 0x55, 0x55}))
             << fid;
     }
 }
@@ -197,7 +200,8 @@ TEST_F(Ncc1701, HandshakeLearnsTheReceiverThenHopsOverThreeChannels) {
     for (uint8_t k : seq) {
         t = Call(2000);
         EXPECT_EQ(WritesOf(t, CHIP, 0x05), std::vector<Bytes>{{id.row.ch[k]}});
-        EXPECT_EQ(SentPackets(t, CHIP).at(0), DataPacket(30, 127, 128, 128, 0, {0x11, 0x22, 0x33, 0x44, 0x55}));
+        EXPECT_EQ(SentPackets(t, CHIP).at(0),
+                  DataPacket(30, 127, 128, 128, 0, {0x11, 0x22, 0x33, 0x44, 0x55}));
         Call(8333);
     }
 }
@@ -227,11 +231,13 @@ TEST_F(Ncc1701, DataPacketSticks) {
     };
     // thr: ch3 0 -> 61; ele: ch2 0 -> 255; ail/rud: ch1/ch4 255 -> 0;
     // v limited to +-100 %, a + (b - a)(v + 10000) / 20000.
+    // clang-format off
     const Case cases[] = {
         {-15000, 0, 0, 255, 0}, {-10000, 0, 0, 255, 0},      {0, 30, 127, 128, 0},
         {5000, 45, 191, 64, 2},  // 61*15000/20000 = 45; 255*15000/20000 = 191; 255 - 191
         {10000, 61, 255, 0, 2},  {15000, 61, 255, 0, 2},
     };
+    // clang-format on
     Start();
     Bind();
     for (const auto& c : cases) {

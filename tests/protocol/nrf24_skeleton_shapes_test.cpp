@@ -46,13 +46,14 @@ Nrf24ToyDesc shape_desc() {
         .data_tick = nullptr,
         .bind_done = shape_bind_done,
         .write = nullptr,
-        .shape = {
-            .framing = Nrf24Framing::Plain,
-            .configure = 0x0E,
-            .clear_status = true,
-            .start = Nrf24Start::Direct,
-            .waits_for_chip = false,
-        },
+        .shape =
+            {
+                .framing = Nrf24Framing::Plain,
+                .configure = 0x0E,
+                .clear_status = true,
+                .start = Nrf24Start::Direct,
+                .waits_for_chip = false,
+            },
         .max_channels = 6,
     };
 }
@@ -200,10 +201,10 @@ TEST_F(SkeletonShapes, CarriedChannels) {
     EXPECT_EQ(NRF24TOY_Channel(1), 10000);
     EXPECT_EQ(NRF24TOY_Channel(5), 0);  // beyond the model's 4
     EXPECT_EQ(NRF24TOY_Channel(0), 0);
-    EXPECT_EQ(NRF24TOY_Scale(2, 0, 200), 0);    // limited to -100 %
+    EXPECT_EQ(NRF24TOY_Scale(2, 0, 200), 0);  // limited to -100 %
     EXPECT_EQ(NRF24TOY_Scale(1, 200, 0), 0);
     EXPECT_EQ(NRF24TOY_Scale(5, 0, 255), 127);  // not carried: centred
-    Model.num_channels = 255;                    // limited to the desc's 6
+    Model.num_channels = 255;                   // limited to the desc's 6
     EXPECT_EQ(NRF24TOY_Channel(6), 10000);
     EXPECT_EQ(NRF24TOY_Channel(7), 0);
     constexpr Nrf24ChannelBit bits[] = {{1, 0x01}, {2, 0x02}, {6, 0x04}, {7, 0x08}};

@@ -229,7 +229,7 @@ TEST_F(Skeleton, SilentStartAndSilentBindEnd) {
     t = h.RunCallback(&delay);
     log.insert(log.end(), t.begin(), t.end());
     EXPECT_EQ(WritesOf(log, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{40}, {41}, {60}}));
-    EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_06_RF_SETUP).size(), 1u);  // not waiting for a hop round
+    EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_06_RF_SETUP).size(), 1u);        // not waiting for a hop round
     for (const auto& tr : log) EXPECT_NE(tr.out[0], NRF24L01_07_STATUS);  // never polled
     EXPECT_EQ(prepares, 3);
     EXPECT_EQ(after_writes, 3);
@@ -302,8 +302,13 @@ TEST_F(Skeleton, SendPathOrderAndRepeatedWrites) {
     // CONFIG <- 0x0E, RF_CH <- 42, STATUS <- 0x70, flush (0xE1), three payloads (0xA0).
     std::vector<uint8_t> order;
     for (const auto& tr : OfChip(t, CHIP)) order.push_back(Sent(tr)[0]);
-    const std::vector<uint8_t> expected = {0x20 | NRF24L01_00_CONFIG, 0x20 | NRF24L01_05_RF_CH,
-                                           0x20 | NRF24L01_07_STATUS, 0xE1, 0xA0, 0xA0, 0xA0};
+    const std::vector<uint8_t> expected = {0x20 | NRF24L01_00_CONFIG,
+                                           0x20 | NRF24L01_05_RF_CH,
+                                           0x20 | NRF24L01_07_STATUS,
+                                           0xE1,
+                                           0xA0,
+                                           0xA0,
+                                           0xA0};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(SentPackets(t, CHIP).size(), 3u);
     EXPECT_EQ(NRF24TOY_State().packet_counter, 1u);

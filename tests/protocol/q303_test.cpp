@@ -73,7 +73,9 @@ protected:
         for (int i = 0; i < 5; i++) Call();
     }
     Bytes NextData(Bytes* addr = nullptr) { return Payload(Call().packets.at(0), addr); }
-    uint8_t Cmd(const Bytes& p) const { return format == CX35 ? p[9] : format == CX10D ? p[10] : p[9] & ~0x02; }
+    uint8_t Cmd(const Bytes& p) const {
+        return format == CX35 ? p[9] : format == CX10D ? p[10] : p[9] & ~0x02;
+    }
 };
 
 TEST_F(Q303Test, CommandAnswers) {
@@ -98,7 +100,9 @@ TEST_F(Q303Test, ChipSetUpAndBitRateByFormat) {
     for (int f : {Q303, CX35, CX10D, CX10WD}) {
         StartFormat(f);
         const auto w = RegisterWrites(h.Take(), NRF);
-        auto has = [&](uint8_t reg, Bytes v) { return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end(); };
+        auto has = [&](uint8_t reg, Bytes v) {
+            return std::find(w.begin(), w.end(), RegWrite{reg, v}) != w.end();
+        };
         EXPECT_TRUE(has(NRF24L01_02_EN_RXADDR, {0x01}));
         EXPECT_TRUE(has(NRF24L01_03_SETUP_AW, {0x03}));
         EXPECT_TRUE(has(NRF24L01_04_SETUP_RETR, {0x00}));
@@ -180,9 +184,9 @@ TEST_F(Q303Test, Q303SwitchBitsAndChannel11Thresholds) {
         int byte;
         uint8_t bit;
     } cases[] = {
-        {5, 1, 8, 0x40},       {10, 1, 8, 0x80},     {9, 1, 9, 0x08},     {6, 1, 9, 0x80},
-        {7, 1, 9, 0x10},       {8, 1, 9, 0x01},      {11, -5001, 9, 0x04}, {11, 5001, 9, 0x20},
-        {11, -5000, 9, 0x00},  {11, 5000, 9, 0x00},  {11, 0, 9, 0x00},
+        {5, 1, 8, 0x40},      {10, 1, 8, 0x80},    {9, 1, 9, 0x08},      {6, 1, 9, 0x80},
+        {7, 1, 9, 0x10},      {8, 1, 9, 0x01},     {11, -5001, 9, 0x04}, {11, 5001, 9, 0x20},
+        {11, -5000, 9, 0x00}, {11, 5000, 9, 0x00}, {11, 0, 9, 0x00},
     };
     for (const auto& c : cases) {
         StartFormat(Q303, FIXED, CMD_INIT, false);
@@ -201,7 +205,8 @@ TEST_F(Q303Test, HopChannelsByFormat) {
             ToData();
             const Bytes hops = expected_hops(expected_txid(fixed, f), f);
             Bytes seen;
-            for (size_t i = 0; i < 2 * hops.size(); i++) seen.push_back(static_cast<uint8_t>(Call().channel()));
+            for (size_t i = 0; i < 2 * hops.size(); i++)
+                seen.push_back(static_cast<uint8_t>(Call().channel()));
             Bytes want = hops;
             want.insert(want.end(), hops.begin(), hops.end());
             EXPECT_EQ(seen, want) << f << " " << fixed;
@@ -231,16 +236,16 @@ TEST_F(Q303Test, Cx35ButtonCommands) {
         int32_t value;
         uint8_t cmd;
     } steps[] = {
-        {5, 10000, 0x0E},   // channel 5 above 0
-        {10, 10000, 0x11},  // channel 10 changes side
-        {10, -10000, 0x31}, // again: the repeat flag
-        {8, 10000, 0x0C},   // channel 8 changes side
-        {7, 10000, 0x0B},   // channel 7 pressed
-        {7, 10000, 0x0B},   // held: nothing new
-        {7, -10000, 0x0B},  // released: nothing sent, the press is forgotten
-        {7, 10000, 0x2B},   // pressed again: the repeat
-        {6, 10000, 0x10},   // video
-        {5, -10000, 0x0F},  // channel 5 back to off
+        {5, 10000, 0x0E},    // channel 5 above 0
+        {10, 10000, 0x11},   // channel 10 changes side
+        {10, -10000, 0x31},  // again: the repeat flag
+        {8, 10000, 0x0C},    // channel 8 changes side
+        {7, 10000, 0x0B},    // channel 7 pressed
+        {7, 10000, 0x0B},    // held: nothing new
+        {7, -10000, 0x0B},   // released: nothing sent, the press is forgotten
+        {7, 10000, 0x2B},    // pressed again: the repeat
+        {6, 10000, 0x10},    // video
+        {5, -10000, 0x0F},   // channel 5 back to off
     };
     for (const auto& s : steps) {
         Channels[s.channel - 1] = s.value;

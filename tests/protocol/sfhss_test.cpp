@@ -90,7 +90,8 @@ TEST_F(SFHSS, CommandAnswers) {
     Model.fixed_id = FIXED_ID;
     EXPECT_EQ(SFHSS_Cmds(CMD_CURRENT_ID), FIXED_ID);
     const auto opts = PROTO_OptionsFrom(SFHSS_Cmds(CMD_GET_OPTIONS));
-    const char* const expected[] = {"Freq-Fine", "-127", "127", nullptr, "Freq-Coarse", "-127", "127", nullptr};
+    const char* const expected[] = {"Freq-Fine",   "-127", "127", nullptr,
+                                    "Freq-Coarse", "-127", "127", nullptr};
     for (int i = 0; i < 8; i++) EXPECT_STREQ(opts[i], expected[i]) << i;
     EXPECT_EQ(opts[8], nullptr);
     EXPECT_EQ(SFHSS_Cmds(CMD_CHECK_MODULE), 1);
@@ -103,13 +104,15 @@ TEST_F(SFHSS, ChipSetUpAndCalibration) {
     const auto w = RegisterWrites(log, CHIP);
     ASSERT_EQ(w.size(), 4u);
     EXPECT_EQ(w[0].reg, 0x00);
-    EXPECT_EQ(w[0].data, (Bytes{0x2F, 0x2E, 0x2F, 0x07, 0xD3, 0x91, 0x0D, 0x04, 0x0C, 0x29, 0x10, 0x06, 0x00,
-                                0x5C, 0x4E, 0xC4, 0x7C, 0x43, 0x83, 0x23, 0x3B, 0x44, 0x07, 0x0C, 0x08, 0x1D,
-                                0x1C, 0x43, 0x40, 0x91, 0x57, 0x6B, 0xF8, 0xB6, 0x10, 0xEA, 0x0A, 0x11, 0x11}));
+    EXPECT_EQ(w[0].data,
+              (Bytes{0x2F, 0x2E, 0x2F, 0x07, 0xD3, 0x91, 0x0D, 0x04, 0x0C, 0x29, 0x10, 0x06, 0x00,
+                     0x5C, 0x4E, 0xC4, 0x7C, 0x43, 0x83, 0x23, 0x3B, 0x44, 0x07, 0x0C, 0x08, 0x1D,
+                     0x1C, 0x43, 0x40, 0x91, 0x57, 0x6B, 0xF8, 0xB6, 0x10, 0xEA, 0x0A, 0x11, 0x11}));
     EXPECT_EQ(w[3], (RegWrite{0x3E, {0x46}}));  // power level 2
     EXPECT_EQ(CLOCK_GetState().msec_cbtime[TIMER_ENABLE] - CLOCK_getms(), 10000u);
     // Channel i at i * 6 + 16, each calibrated and its FSCAL3-1 kept.
-    for (int i = 0; i < 30; i++) h.QueueRead(CHIP, 0x23, {static_cast<uint8_t>(i), 0x20, static_cast<uint8_t>(0x40 + i)});
+    for (int i = 0; i < 30; i++)
+        h.QueueRead(CHIP, 0x23, {static_cast<uint8_t>(i), 0x20, static_cast<uint8_t>(0x40 + i)});
     log.clear();
     for (int i = 0; i < 31; i++) {
         const auto t = h.RunCallback();
@@ -170,11 +173,11 @@ TEST_F(SFHSS, HopsByTheDrawnCode) {
 TEST_F(SFHSS, FailsafePacketsInTwoPairsOf1024) {
     Start();
     Model.limits[0].flags = CH_FAILSAFE_EN;
-    Model.limits[0].failsafe = 50;     // 3072 - 50 * 4096 / 1000 = 2868
+    Model.limits[0].failsafe = 50;  // 3072 - 50 * 4096 / 1000 = 2868
     Model.limits[1].flags = CH_FAILSAFE_EN;
-    Model.limits[1].failsafe = -128;   // 3596, limited to 0xDFF
+    Model.limits[1].failsafe = -128;  // 3596, limited to 0xDFF
     Model.limits[4].flags = CH_FAILSAFE_EN;
-    Model.limits[4].failsafe = 0;      // 3072
+    Model.limits[4].failsafe = 0;  // 3072
     Calibrate();
     int failsafe_pairs = 0;
     for (int pair = 0; pair < 1030; pair++) {

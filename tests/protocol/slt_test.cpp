@@ -3,8 +3,8 @@
 // every 100 frames, the formats, and the bounded waits for the chip.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "core/rand.h"
@@ -25,7 +25,8 @@ enum : int16_t { V1 = 0, V2 = 1, Q100 = 2, Q200 = 3, MR100 = 4 };
 std::array<uint8_t, 4> expected_id(int32_t fixed_id) {
     uint32_t s = 0xB2C54A2F;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < 4; i++) rand32_r(&s, 0);
     return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
             static_cast<uint8_t>(s)};
@@ -84,9 +85,9 @@ TEST_F(Slt, ChipSetUpAndAddresses) {
     const auto w = RegisterWrites(h.Take(), CHIP);
     const auto id = expected_id(FIXED_ID);
     auto has = [&](const RegWrite& r) { return std::find(w.begin(), w.end(), r) != w.end(); };
-    EXPECT_TRUE(has({0x03, {0x02}}));                          // 4-byte addresses
-    EXPECT_TRUE(has({0x0A, {0x7E, 0xB8, 0x63, 0xA9}}));        // listens on the bind address
-    EXPECT_TRUE(has({0x10, {id[0], id[1], id[2], id[3]}}));    // sends to its identifier
+    EXPECT_TRUE(has({0x03, {0x02}}));                        // 4-byte addresses
+    EXPECT_TRUE(has({0x0A, {0x7E, 0xB8, 0x63, 0xA9}}));      // listens on the bind address
+    EXPECT_TRUE(has({0x10, {id[0], id[1], id[2], id[3]}}));  // sends to its identifier
     EXPECT_TRUE(has({0x00, {0x0E}}));
     EXPECT_EQ(NRF24L01_RfSetup() & 0x28, 0x20);  // 250 kbit/s
     EXPECT_EQ(CLOCK_GetState().msec_cbtime[TIMER_ENABLE] - CLOCK_getms(), 50000u);
@@ -169,7 +170,8 @@ TEST_F(Slt, FrameOfThreeCopiesAndItsDelays) {
     EXPECT_EQ(d, 1000u);
     // w = v * 1023 / 20000 + 512: -100 % -> 1, 0 -> 512 (0x200), +50 % -> 767 (0x2FF).
     // b = v * 255 / 20000 + 128: +100 % -> 255, 0 -> 128.
-    const Bytes data = {0x01, 0x01, 0x00, 0xFF, 0xA0 /* top bits 0,0,2,2 */, 0xFF, 0xFF, 0x80, 0x80, 0xAA, 0x00};
+    const Bytes data = {0x01, 0x01, 0x00, 0xFF, 0xA0 /* top bits 0,0,2,2 */, 0xFF, 0xFF,
+                        0x80, 0x80, 0xAA, 0x00};
     const uint32_t expected_delays[] = {2042, 2042, 12730};
     for (uint32_t want : expected_delays) {
         p = Call(&d);
@@ -241,7 +243,7 @@ TEST_F(Slt, WaitForTheChipIsBoundedAndRetried) {
     Start(V2, 13);
     uint32_t d = 0;
     h.SetRegister(CHIP, NRF24L01_07_STATUS, 0x0E);  // never "sent"
-    EXPECT_EQ(Call(&d).size(), 1u);  // the announcement goes; its wait gives up
+    EXPECT_EQ(Call(&d).size(), 1u);                 // the announcement goes; its wait gives up
     EXPECT_EQ(d, 2112u);
     const auto t = h.RunCallback(&d);
     EXPECT_TRUE(SentPackets(t, CHIP).empty());

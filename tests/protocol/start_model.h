@@ -10,8 +10,8 @@
 #include "tests/protocol/harness.h"
 
 // `format` >= 0 goes to the first protocol option (the format list) first.
-inline void StartModel(ProtocolHarness& h, ProtoHandler cmds, int protocol, int32_t fixed_id, int num_channels,
-                       ProtoCommand cmd = CMD_INIT, int format = -1) {
+inline void StartModel(ProtocolHarness& h, ProtoHandler cmds, int protocol, int32_t fixed_id,
+                       int num_channels, ProtoCommand cmd = CMD_INIT, int format = -1) {
     h.Reset(0, num_channels);
     Model.protocol = protocol;
     Model.fixed_id = fixed_id;

@@ -51,8 +51,8 @@ protected:
         uint32_t delay = 0;
         const auto t = h.RunCallback(&delay);
         EXPECT_EQ(delay, 1u);
-        EXPECT_EQ(SentPackets(t, CHIP),
-                  (std::vector<Bytes>{{0xF9, 0x96, 0x82, 0x1B, 0x20, 0x08, 0x08, 0xF2, 0x7D, 0xEF, 0xFF, 0, 0, 0, 0}}));
+        EXPECT_EQ(SentPackets(t, CHIP), (std::vector<Bytes>{{0xF9, 0x96, 0x82, 0x1B, 0x20, 0x08, 0x08, 0xF2,
+                                                             0x7D, 0xEF, 0xFF, 0, 0, 0, 0}}));
         EXPECT_EQ(WritesOf(t, CHIP, NRF24L01_05_RF_CH), (std::vector<Bytes>{{0x08}}));
     }
     // Runs the five bind packets and the call that ends binding.
@@ -74,11 +74,14 @@ TEST_F(SymaX, ChipSetUp) {
     const auto log = h.Take();
     const std::vector<RegWrite> expected = {
         {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
-        {0x00, {0x0C}}, {0x01, {0x00}}, {0x02, {0x3F}}, {0x03, {0x03}}, {0x04, {0xFF}}, {0x05, {0x08}},
+        {0x00, {0x0C}}, {0x01, {0x00}}, {0x02, {0x3F}},
+        {0x03, {0x03}}, {0x04, {0xFF}}, {0x05, {0x08}},
         {0x06, {0x27}},  // 250 kbit/s
         {0x06, {0x21}},  // power 0
-        {0x07, {0x70}}, {0x08, {0x00}}, {0x09, {0x00}}, {0x0C, {0xC3}}, {0x0D, {0xC4}}, {0x0E, {0xC5}},
-        {0x0F, {0xC6}}, {0x11, {10}},   {0x12, {10}},   {0x13, {10}},   {0x14, {10}},   {0x15, {10}},
+        {0x07, {0x70}}, {0x08, {0x00}}, {0x09, {0x00}},
+        {0x0C, {0xC3}}, {0x0D, {0xC4}}, {0x0E, {0xC5}},
+        {0x0F, {0xC6}}, {0x11, {10}},   {0x12, {10}},
+        {0x13, {10}},   {0x14, {10}},   {0x15, {10}},
         {0x16, {10}},   {0x17, {0x00}}, {0x10, {0xAB, 0xAC, 0xAD, 0xAE, 0xAF}},
         {0x07, {0x0E}}, {0x00, {0x0C}}, {0x00, {0x0E}},
     };
@@ -157,9 +160,10 @@ TEST_F(SymaX, StandardDataPacket) {
         int32_t v;
         uint8_t thr, stick;
     };
-    const Case cases[] = {{-15000, 0x00, 0xFF}, {-10000, 0x00, 0xFF}, {0, 0x80, 0x00},
-                          {5000, 0xBF, 0x3F},   {10000, 0xFF, 0x7F},  {15000, 0xFF, 0x7F},
-                          {-50, 0x7F, 0x80}};  // -0.5 %: magnitude 0 with the sign bit, throttle NOT 0x80
+    const Case cases[] = {
+        {-15000, 0x00, 0xFF}, {-10000, 0x00, 0xFF}, {0, 0x80, 0x00},  {5000, 0xBF, 0x3F},
+        {10000, 0xFF, 0x7F},  {15000, 0xFF, 0x7F},  {-50, 0x7F, 0x80}};  // -0.5 %: magnitude 0 with the sign
+                                                                         // bit, throttle NOT 0x80
     for (const auto& c : cases) {
         for (int i = 0; i < 4; i++) Channels[i] = c.v;
         const Bytes p = h.NextPacket(CHIP);
@@ -225,9 +229,12 @@ Bytes expected_channels(uint8_t b) {
                              s3[4] = {0x1A, 0x3A, 0x12, 0x32};
     Bytes c(4);
     for (int i = 0; i < 4; i++) {
-        if (a < 16) c[i] = static_cast<uint8_t>((a == 6 ? 7 : a) + s1[i]);
-        else if (a < 24) c[i] = static_cast<uint8_t>(s2[i] + (b & 7) + (a == 22 && i < 2 ? 1 : 0));
-        else if (a < 30) c[i] = static_cast<uint8_t>(s3[i] + (b & 7));
+        if (a < 16)
+            c[i] = static_cast<uint8_t>((a == 6 ? 7 : a) + s1[i]);
+        else if (a < 24)
+            c[i] = static_cast<uint8_t>(s2[i] + (b & 7) + (a == 22 && i < 2 ? 1 : 0));
+        else if (a < 30)
+            c[i] = static_cast<uint8_t>(s3[i] + (b & 7));
     }
     if (a == 30) c = {0x21, 0x41, 0x18, 0x38};
     if (a == 31) c = {0x21, 0x41, 0x19, 0x39};
@@ -255,7 +262,8 @@ TEST_F(SymaX, FlyingChannelsFollowTheAddress) {
         const Bytes c = expected_channels(b);
         const auto rf = WritesOf(log, CHIP, NRF24L01_05_RF_CH);
         ASSERT_EQ(rf.size(), 8u);
-        for (size_t i = 0; i < 8; i++) EXPECT_EQ(rf[i], Bytes{c[i / 2]}) << "byte " << int(b) << " packet " << i;
+        for (size_t i = 0; i < 8; i++)
+            EXPECT_EQ(rf[i], Bytes{c[i / 2]}) << "byte " << int(b) << " packet " << i;
     }
     // The worked case: 0x16 (a = 22) gives 0x31, 0x11, 0x48, 0x28.
     EXPECT_EQ(expected_channels(0x16), (Bytes{0x31, 0x11, 0x48, 0x28}));

@@ -35,8 +35,7 @@ protected:
 
     // A model of `channels` channels on protocol `protocol`, channels at the
     // test positions; started through `cmds` with `cmd` (CMD_INIT or CMD_BIND).
-    void Start(ProtoHandler cmds, int protocol, int32_t fixed_id, int channels,
-               ProtoCommand cmd = CMD_INIT) {
+    void Start(ProtoHandler cmds, int protocol, int32_t fixed_id, int channels, ProtoCommand cmd = CMD_INIT) {
         h.Reset(0, channels);
         Model.protocol = protocol;
         Model.fixed_id = fixed_id;

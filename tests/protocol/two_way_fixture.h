@@ -27,7 +27,8 @@ constexpr uint8_t ST_LOST = 0x1E;
 inline uint32_t generator(int32_t fixed_id, int rounds = 4) {
     uint32_t s = 0xB2C54A2F;
     if (fixed_id)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < rounds; i++) rand32_r(&s, 0);
     return s;
 }

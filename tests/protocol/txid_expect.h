@@ -9,8 +9,8 @@
 #include "hal/serial_bus.h"
 
 struct ExpectFeed {
-    bool serial = false;        // the 12 serial-number bytes first
-    bool id_always = false;     // the fixed ID also when it is 0
+    bool serial = false;     // the 12 serial-number bytes first
+    bool id_always = false;  // the fixed ID also when it is 0
 };
 
 inline uint32_t ExpectedTxIdState(uint32_t seed, int32_t fixed_id, ExpectFeed feed, int rounds) {
@@ -21,7 +21,8 @@ inline uint32_t ExpectedTxIdState(uint32_t seed, int32_t fixed_id, ExpectFeed fe
         for (uint8_t b : serial) rand32_r(&s, b);
     }
     if (fixed_id || feed.id_always)
-        for (int i = 0; i < 4; i++) rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
+        for (int i = 0; i < 4; i++)
+            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
     for (int i = 0; i < rounds; i++) rand32_r(&s, 0);
     return s;
 }

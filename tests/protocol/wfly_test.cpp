@@ -73,7 +73,8 @@ protected:
         return s;
     }
     // The data packets (and their callbacks' channel writes) of n calls.
-    std::vector<Bytes> Packets(int calls, std::vector<uint8_t>* hops = nullptr, std::vector<uint32_t>* d = nullptr) {
+    std::vector<Bytes> Packets(int calls, std::vector<uint8_t>* hops = nullptr,
+                               std::vector<uint32_t>* d = nullptr) {
         std::vector<Bytes> out;
         for (int i = 0; i < calls; i++) {
             const Step s = Call();
@@ -117,8 +118,10 @@ TEST_F(Wfly, BindPacketCarriesTheIdentifierForFixedIdZeroAndSet) {
         // The template with bytes 5, 6 = addr 2, 3, byte 7 = rf_ch_num, and
         // byte 15 = sum of 0-14: the template's other bytes sum to 0xBC.
         const Bytes p = h.NextPacket(CHIP, nullptr, 1);
-        const Bytes want = {0x1C, 0xA7, 0x60, 0x04, 0x04, id.a2, id.a3, id.hops[3], 0xC5, 0x40, 0x8A, 0x37, 0xE0,
-                            0xE8, 0x03, static_cast<uint8_t>(0xBC + id.a2 + id.a3 + id.hops[3])};
+        const Bytes want = {0x1C, 0xA7,  0x60,  0x04,
+                            0x04, id.a2, id.a3, id.hops[3],
+                            0xC5, 0x40,  0x8A,  0x37,
+                            0xE0, 0xE8,  0x03,  static_cast<uint8_t>(0xBC + id.a2 + id.a3 + id.hops[3])};
         EXPECT_EQ(p, want) << fixed;
     }
     EXPECT_NE(expected_ident(0).a2, expected_ident(FIXED).a2) << "the fixed id changes the identifier";
@@ -132,7 +135,8 @@ TEST_F(Wfly, DataPacketPacksTenBitValuesLeastSignificantFirst) {
     // Data configuration: CRC seed from address bytes 2, 3; the data SOP code.
     EXPECT_EQ(WritesOf(first, CHIP, CYRF_CRC_SEED_LSB).back(), Bytes{id.a2});
     EXPECT_EQ(WritesOf(first, CHIP, CYRF_CRC_SEED_MSB).back(), Bytes{id.a3});
-    EXPECT_EQ(WritesOf(first, CHIP, CYRF_SOP_CODE).at(0), (Bytes{0xEF, 0x64, 0xB0, 0x2A, 0xD2, 0x8F, 0xB1, 0x2A}));
+    EXPECT_EQ(WritesOf(first, CHIP, CYRF_SOP_CODE).at(0),
+              (Bytes{0xEF, 0x64, 0xB0, 0x2A, 0xD2, 0x8F, 0xB1, 0x2A}));
     const auto ps = SentPackets(first, CHIP);
     ASSERT_EQ(ps.size(), 1u);
     // v = value * 348 / 10000 + 499, limited to 0..1023:
@@ -144,7 +148,18 @@ TEST_F(Wfly, DataPacketPacksTenBitValuesLeastSignificantFirst) {
     // bits 6-7 = 3 -> 0xEA, byte 9 = 0xD3; ch6 byte 10 = 0xFD, byte 11 = 3.
     // Byte 2 = 6 - 3, byte 3 = packet_count 1 >> 2 = 0. Length 12, then the
     // sum: the channel bytes and 3 add to 0x3A.
-    const Bytes want = {id.a2, id.a3, 0x03, 0x00, 0x00, 0x97, 0xCC, 0x17, 0xEA, 0xD3, 0xFD, 0x03,
+    const Bytes want = {id.a2,
+                        id.a3,
+                        0x03,
+                        0x00,
+                        0x00,
+                        0x97,
+                        0xCC,
+                        0x17,
+                        0xEA,
+                        0xD3,
+                        0xFD,
+                        0x03,
                         static_cast<uint8_t>(id.a2 + id.a3 + 0x3A)};
     EXPECT_EQ(ps[0], want);
 }
@@ -160,7 +175,8 @@ TEST_F(Wfly, HopAnnouncementEveryFourthPacketAndFourChannelLengths) {
         const int count = i + 1;  // counted before the packet is built
         if (count % 4 == 3) {
             // 0x70 04 00 04, hops 0, 0, 1, 2; length 10 + checksum.
-            const Bytes body = {id.a2, id.a3, 0x70, 0x04, 0x00, 0x04, id.hops[0], id.hops[0], id.hops[1], id.hops[2]};
+            const Bytes body = {id.a2, id.a3,      0x70,       0x04,       0x00,
+                                0x04,  id.hops[0], id.hops[0], id.hops[1], id.hops[2]};
             Bytes want = body;
             want.push_back(sum(body, body.size()));
             EXPECT_EQ(ps[i], want) << i;
@@ -205,8 +221,8 @@ TEST_F(Wfly, ChannelCountAndValuesStayWithinThePacket) {
     struct Value {
         int32_t v;
         uint16_t want;
-    } values[] = {{-15000, 0}, {-14370, 0}, {-14340, 0}, {-14300, 2}, {-10000, 151}, {0, 499}, {15000, 1021},
-                  {30000, 1023}};
+    } values[] = {{-15000, 0},   {-14370, 0}, {-14340, 0},   {-14300, 2},
+                  {-10000, 151}, {0, 499},    {15000, 1021}, {30000, 1023}};
     for (const auto& val : values) {
         Start(false, FIXED, 4);
         Channels[0] = val.v;
@@ -246,7 +262,8 @@ TEST_F(Wfly, BindRoundWithoutAnAnswerRetriesThenAborts) {
     }
     // Send 2500, listen 700, ten answer checks of 700 (the tenth aborts),
     // then the next bind packet.
-    EXPECT_EQ(delays, (std::vector<uint32_t>{2500, 700, 700, 700, 700, 700, 700, 700, 700, 700, 700, 700, 2500}));
+    EXPECT_EQ(delays,
+              (std::vector<uint32_t>{2500, 700, 700, 700, 700, 700, 700, 700, 700, 700, 700, 700, 2500}));
     const auto w = RegisterWrites(last, CHIP);
     ASSERT_GE(w.size(), 3u);
     EXPECT_EQ(w[w.size() - 3], (RegWrite{RX_ABORT, {0x20}}));

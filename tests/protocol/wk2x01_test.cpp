@@ -45,8 +45,8 @@ TEST_F(Wk, BindPacketCarriesChannelsAndTheManufacturerDerivedId) {
     // C5 34, channels 04 08, template 60, channel 0C, FF 00 00 32, id 59 7F
     // (0x517F59 >> 12) & 0xF0 = 0x10 | pkt_num 0, template 00; XOR and sum
     // of bytes 0-13 from 0x25.
-    EXPECT_EQ(Next(), (Bytes{0xC5, 0x34, 0x04, 0x08, 0x60, 0x0C, 0xFF, 0x00, 0x00, 0x32, 0x59, 0x7F, 0x10, 0x00,
-                             0x4F, 0xAF}));
+    EXPECT_EQ(Next(), (Bytes{0xC5, 0x34, 0x04, 0x08, 0x60, 0x0C, 0xFF, 0x00, 0x00, 0x32, 0x59, 0x7F, 0x10,
+                             0x00, 0x4F, 0xAF}));
 }
 
 TEST_F(Wk, Wk2801DataPacketWithAModelFixedId) {
@@ -56,8 +56,8 @@ TEST_F(Wk, Wk2801DataPacketWithAModelFixedId) {
     // |v| with v = value * 400 / 10000: 600 (0x258), 400 (0x190), 0, 200,
     // 400, 600, 0, 0 -> low bytes in 0-3 and 5-8; top bits 2,1,0,0,1,2,0,0
     // as pairs from the top: 0x9060 -> byte 4 0x90, byte 9 0x60; signs 0x03.
-    EXPECT_EQ(Next(), (Bytes{0x58, 0x90, 0x00, 0xC8, 0x90, 0x90, 0x58, 0x00, 0x00, 0x60, 0x56, 0xD0, 0x80, 0x03,
-                             0x18, 0x56}));
+    EXPECT_EQ(Next(), (Bytes{0x58, 0x90, 0x00, 0xC8, 0x90, 0x90, 0x58, 0x00, 0x00, 0x60, 0x56, 0xD0, 0x80,
+                             0x03, 0x18, 0x56}));
 }
 
 TEST_F(Wk, CentredWk2801SendsZerosAndTheChecksumOfZerosIsTheInit) {
@@ -81,7 +81,8 @@ TEST_F(Wk, Wk2801SequenceSevenDataThenABeacon) {
               (Bytes{0x02, 0x00, 0xE4, 0x00, 0x40, 0x00, CH0, CH1, CH2, 0x1B, 0x56, 0xD0, 0x87, 0x00}));
     // Beacon 2 (channels 3, 2, 1, 4): ch3 -> byte 1 = 100, bit 0; byte 4 = 0.
     const Bytes& b2 = ps[15];
-    EXPECT_EQ(Bytes(b2.begin(), b2.begin() + 10), (Bytes{0x01, 0x64, 0x00, 0x00, 0x00, 0x00, CH0, CH1, CH2, 0x1B}));
+    EXPECT_EQ(Bytes(b2.begin(), b2.begin() + 10),
+              (Bytes{0x01, 0x64, 0x00, 0x00, 0x00, 0x00, CH0, CH1, CH2, 0x1B}));
     EXPECT_EQ(b2[12], 0x80 | 3) << "pkt_num 15 mod 12";
 }
 
@@ -105,14 +106,14 @@ TEST_F(Wk, Wk2401BindsThenSendsItsTenBitPairs) {
     EXPECT_EQ(WK2x01_Cmds(CMD_AUTOBIND_ENABLED), 1);
     // id 0x8D056 | 1; bind byte 10 = (id & 0x0E) | 0x10 = 0x16; checksum from 0.
     auto ps = h.RunPackets(3, CHIP, nullptr, 4);
-    EXPECT_EQ(ps[0], (Bytes{0xA5, 0x23, 0x04, 0x08, 0xD0, 0x0C, 0xFF, 0x00, 0x00, 0x32, 0x16, 0xD0, 0x80, 0xF0,
-                            0x2D, 0x37}));
+    EXPECT_EQ(ps[0], (Bytes{0xA5, 0x23, 0x04, 0x08, 0xD0, 0x0C, 0xFF, 0x00, 0x00, 0x32, 0x16, 0xD0, 0x80,
+                            0xF0, 0x2D, 0x37}));
     EXPECT_EQ(PROTOCOL_Binding(), 0) << "three bind packets";
     // -150 %: |v| 2560 -> h 640 -> l = 128 << 2, h 511 -> h = 1, l = 0;
     // -100 %: h = 1, l = 512; 0: 512, 512; +50 %: v 1024 -> h 256+512 = 768, l 512.
     SetTestChannels();
-    EXPECT_EQ(Next(), (Bytes{0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0xAE, 0xE6, 0xD0, 0x83, 0xF0,
-                             0xE9, 0xDB}));
+    EXPECT_EQ(Next(), (Bytes{0x01, 0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0xAE, 0xE6, 0xD0, 0x83,
+                             0xF0, 0xE9, 0xDB}));
 }
 
 // +125 % and above would give a low part of 1024, which ten bits send as 0.
@@ -124,8 +125,8 @@ TEST_F(Wk, Wk2401LimitsTheLowPartTo1023) {
     Channels[2] = 15000;
     Channels[3] = 0;
     // +100 %: 1023, 512; +125 % and +150 %: 1023, 1023.
-    EXPECT_EQ(Next(), (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0x00, 0x00, 0xFA, 0xE6, 0xD0, 0x83, 0xF0,
-                             0xAF, 0x0D}));
+    EXPECT_EQ(Next(), (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0x00, 0x00, 0xFA, 0xE6, 0xD0, 0x83,
+                             0xF0, 0xAF, 0x0D}));
 }
 
 TEST_F(Wk, Wk2601FramesByChannelMode) {
@@ -205,7 +206,8 @@ TEST_F(Wk, KeptAnswersDeinitLeavesTheTimerAndCheckAnswersZero) {
         int protocol;
         intptr_t max, def;
         bool options;
-    } cases[] = {{PROTOCOL_WK2801, 8, 8, false}, {PROTOCOL_WK2601, 7, 6, true}, {PROTOCOL_WK2401, 4, 4, false}};
+    } cases[] = {
+        {PROTOCOL_WK2801, 8, 8, false}, {PROTOCOL_WK2601, 7, 6, true}, {PROTOCOL_WK2401, 4, 4, false}};
     for (const auto& c : cases) {
         Start(c.protocol);
         EXPECT_EQ(WK2x01_Cmds(CMD_NUM_CHANNELS), c.max);

@@ -11,8 +11,8 @@
 #include "tests/protocol/harness.h"
 
 struct Xn297Frame {
-    Bytes addr;      // as the protocol gave it to XN297_SetTXAddr
-    Bytes payload;   // as the protocol built it
+    Bytes addr;     // as the protocol gave it to XN297_SetTXAddr
+    Bytes payload;  // as the protocol built it
     bool has_crc = false;
     bool crc_ok = false;
     bool ok = false;  // the frame had the expected length

@@ -69,8 +69,8 @@ TEST_F(YD717, CommandAnswers) {
     EXPECT_EQ(YD717_Cmds(CMD_CURRENT_ID), FIXED_ID);
     const auto opts = PROTO_OptionsFrom(YD717_Cmds(CMD_GET_OPTIONS));
     ASSERT_NE(opts, nullptr);
-    const char* const expected[] = {"Format", "YD717", "Sky Wlkr", "XinXun", "Ni Hui", "SymaX4", nullptr,
-                                    "USE A.ACK", "Yes", "No", nullptr};
+    const char* const expected[] = {"Format", "YD717",     "Sky Wlkr", "XinXun", "Ni Hui", "SymaX4",
+                                    nullptr,  "USE A.ACK", "Yes",      "No",     nullptr};
     for (int i = 0; i < 11; i++) EXPECT_STREQ(opts[i], expected[i]) << i;
     EXPECT_EQ(opts[11], nullptr);
     EXPECT_EQ(YD717_Cmds(CMD_CHECK_MODULE), 1);
@@ -86,11 +86,19 @@ TEST_F(YD717, ChipSetUp) {
         const Bytes a = expected_address(FIXED_ID);
         const std::vector<RegWrite> expected = {
             {0x07, {0x70}}, {0x00, {0x0E}},  // transmit mode
-            {0x00, {0x0A}}, {0x01, {static_cast<uint8_t>(ack ? 0x3F : 0x00)}}, {0x02, {0x3F}}, {0x03, {0x03}},
-            {0x04, {0x1A}}, {0x05, {60}},   {0x06, {0x07}}, {0x06, {0x01}},  // 1 Mbit/s, power 0
-            {0x07, {0x70}}, {0x0C, {0xC3}}, {0x0D, {0xC4}}, {0x0E, {0xC5}}, {0x0F, {0xC6}},
-            {0x11, {8}},    {0x12, {8}},    {0x13, {8}},    {0x14, {8}},    {0x15, {8}},    {0x16, {8}},
-            {0x17, {0x00}}, {0x1C, {0x3F}}, {0x1C, {0x3F}}, {0x1D, {0x07}}, {0x0A, a},      {0x10, a},
+            {0x00, {0x0A}}, {0x01, {static_cast<uint8_t>(ack ? 0x3F : 0x00)}},
+            {0x02, {0x3F}}, {0x03, {0x03}},
+            {0x04, {0x1A}}, {0x05, {60}},
+            {0x06, {0x07}}, {0x06, {0x01}},  // 1 Mbit/s, power 0
+            {0x07, {0x70}}, {0x0C, {0xC3}},
+            {0x0D, {0xC4}}, {0x0E, {0xC5}},
+            {0x0F, {0xC6}}, {0x11, {8}},
+            {0x12, {8}},    {0x13, {8}},
+            {0x14, {8}},    {0x15, {8}},
+            {0x16, {8}},    {0x17, {0x00}},
+            {0x1C, {0x3F}}, {0x1C, {0x3F}},
+            {0x1D, {0x07}}, {0x0A, a},
+            {0x10, a},
         };
         EXPECT_EQ(RegisterWrites(log, CHIP), expected) << ack;
         EXPECT_EQ(CLOCK_GetState().msec_cbtime[TIMER_ENABLE] - CLOCK_getms(), 500u);
@@ -137,8 +145,11 @@ TEST_F(YD717, BindPacketAndAddressByFormat) {
         uint8_t addr_byte, byte6;
         size_t len;
     };
-    const Case cases[] = {{YD717F, 0x65, 0x32, 8}, {SKY_WALKER, 0x65, 0x32, 9}, {XINXUN, 0x65, 0x32, 9},
-                          {NI_HUI, 0x64, 0x00, 9}, {SYMAX4, 0x60, 0x32, 9}};
+    const Case cases[] = {{YD717F, 0x65, 0x32, 8},
+                          {SKY_WALKER, 0x65, 0x32, 9},
+                          {XINXUN, 0x65, 0x32, 9},
+                          {NI_HUI, 0x64, 0x00, 9},
+                          {SYMAX4, 0x60, 0x32, 9}};
     for (const auto& c : cases) {
         Start(c.format, false);
         const Call call = Run();
@@ -254,8 +265,8 @@ TEST_F(YD717, ChannelsBeyondTheMaximum) {
     Model.protocol_opts[1] = 1;
     YD717_Cmds(CMD_INIT);
     Bind();
-    Channels[8] = 1;   // channel 9: carried
-    Channels[9] = 1;   // channel 10: beyond nine
+    Channels[8] = 1;  // channel 9: carried
+    Channels[9] = 1;  // channel 10: beyond nine
     EXPECT_EQ(Run().packets[0][7], 0x10);
 }
 }  // namespace

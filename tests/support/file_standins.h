@@ -29,13 +29,13 @@ inline void MakeStandIn(StandIn kind, const std::filesystem::path& path) {
     std::filesystem::remove_all(path);
     if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
     switch (kind) {
-    case StandIn::Fifo: mkfifo(path.c_str(), 0644); break;
-    case StandIn::DevZero: std::filesystem::create_symlink("/dev/zero", path); break;
-    case StandIn::Directory: std::filesystem::create_directory(path); break;
-    case StandIn::NoPermission:
-        std::ofstream(path) << "name=Kept\n";
-        chmod(path.c_str(), 0);
-        break;
+        case StandIn::Fifo: mkfifo(path.c_str(), 0644); break;
+        case StandIn::DevZero: std::filesystem::create_symlink("/dev/zero", path); break;
+        case StandIn::Directory: std::filesystem::create_directory(path); break;
+        case StandIn::NoPermission:
+            std::ofstream(path) << "name=Kept\n";
+            chmod(path.c_str(), 0);
+            break;
     }
 }
 

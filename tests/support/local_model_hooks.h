@@ -34,10 +34,8 @@ private:
         return hooks;
     }
     static constexpr ModelHooks table = {
-        [] { return bound()->waiting_for_safe; },
-        [] { return bound()->telemetry_state; },
-        [] { bound()->telemetry_resets++; },
-        [](int protocol) { return bound()->channel_map(protocol); },
+        [] { return bound()->waiting_for_safe; }, [] { return bound()->telemetry_state; },
+        [] { bound()->telemetry_resets++; },      [](int protocol) { return bound()->channel_map(protocol); },
         [] { bound()->alarm_dialogs++; },
     };
 };

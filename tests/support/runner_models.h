@@ -15,7 +15,8 @@ inline std::string DsmModel() {
 
 // AFHDS-2A (FrSky-kind telemetry, always on), its throttle on channel 3.
 inline std::string Afhds2aModel() {
-    return "name=AFHDS test\nmixermode=Advanced\n[radio]\nprotocol=AFHDS-2A\nnum_channels=8\nfixed_id=123456\n"
+    return "name=AFHDS "
+           "test\nmixermode=Advanced\n[radio]\nprotocol=AFHDS-2A\nnum_channels=8\nfixed_id=123456\n"
            "tx_power=150mW\n\n[channel3]\n[mixer]\nsrc=THR\ndest=Ch3\n\n";
 }
 
