@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds with AddressSanitizer and UndefinedBehaviorSanitizer and runs every
-# test (unit, firmware-in-the-loop, the real window under Xvfb), then a short
-# bounded run of each libFuzzer target.
+# Checks the floors and the format, builds with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs every test (unit, firmware-in-the-loop,
+# the real window under Xvfb), each test binary once more shuffled, then a
+# short bounded run of each libFuzzer target.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh --test
 # No firmware file may include a floor above its own.
 tools/check_floors.sh
+# One layout for the C and C++ files (.clang-format; --fix applies it).
+tools/check_format.sh
 jobs=$(nproc)
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTX_SANITIZE=ON -DTX_BENCH=ON >/dev/null
 cmake --build build-tests -j"$jobs"
