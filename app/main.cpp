@@ -95,8 +95,8 @@ void EventLoop() {
 
     if (PWR_CheckPowerSwitch()) {
         // In the critical-battery state the battery watch has already saved
-        // and write-protected the flash.
-        const int saved = (BATTERY_Check() & 0x01) ? 1 : MAIN_SaveBeforePowerOff();
+        // and write-protected the flash: its save is the one that counts.
+        const int saved = (BATTERY_Check() & 0x01) ? BATTERY_CriticalSaved() : MAIN_SaveBeforePowerOff();
         if (Transmitter.music_shutdown) {
             MUSIC_Play(MUSIC_SHUTDOWN);
             const uint32_t start = CLOCK_getms();

@@ -16,6 +16,7 @@ constexpr unsigned HYSTERESIS_MV = 200;
 
 uint8_t warned;
 uint32_t next_battery_warning;
+int critical_saved = 1;
 
 uint32_t last_time;
 uint8_t auto_dimmer_state;  // 0 normal, 1 dimmed
@@ -44,6 +45,7 @@ void POWER_SetActions(const PowerActions* a) { actions = a ? a : &firmware_actio
 
 void BATTERY_Init() {
     warned = 0;
+    critical_saved = 1;
     next_battery_warning = 0;
 }
 
@@ -68,8 +70,9 @@ uint8_t BATTERY_Check() {
         // Save while it is still possible, then keep the flash from being
         // written at a voltage where writes may fail.
         actions->end_range_test();
-        actions->save_model();
-        actions->save_tx();
+        const int model = actions->save_model();
+        const int tx = actions->save_tx();  // tried even when the model failed
+        critical_saved = model && tx;
         actions->flash_write_enable(0);
         warned |= BATT_CRITICAL;
         actions->show_low_batt_dialog();
@@ -79,6 +82,8 @@ uint8_t BATTERY_Check() {
     }
     return warned;
 }
+
+int BATTERY_CriticalSaved() { return critical_saved; }
 
 void AUTODIMMER_Init() {
     last_time = CLOCK_getms();

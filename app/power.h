@@ -10,6 +10,10 @@
 uint8_t BATTERY_Check();
 // Forgets the alarm states (a fresh start).
 void BATTERY_Init();
+// 1 when the save at the critical voltage wrote (or had nothing to write)
+// both the model and the settings; 0 when either failed. Power-off after a
+// critical battery does not write again, so this is its result.
+int BATTERY_CriticalSaved();
 
 void AUTODIMMER_Init();
 // Every 100 ms: dims the backlight after `timer` ms without a key.

@@ -13,6 +13,7 @@
 namespace {
 
 unsigned voltage;
+int model_saves = 1;            // what the model's save answers
 std::vector<std::string> log_;  // what the watch did, in order
 std::vector<unsigned> backlight;
 
@@ -22,7 +23,7 @@ constexpr PowerActions test_actions = {
     [] { log_.push_back("end range test"); },
     [] {
         log_.push_back("save model");
-        return 1;
+        return model_saves;
     },
     [] {
         log_.push_back("save tx");
@@ -43,6 +44,7 @@ protected:
         Transmitter.brightness = 5;
         Transmitter.auto_dimmer = {20000, 0};
         voltage = 10600;
+        model_saves = 1;
         log_.clear();
         backlight.clear();
         POWER_SetActions(&test_actions);
@@ -113,6 +115,20 @@ TEST_F(Power, CriticalSavesOnceAndProtectsTheFlash) {
     EXPECT_EQ(log_, (std::vector<std::string>{"writes on"}));
     // the alarm state runs beside it
     EXPECT_EQ(BATTERY_Check() & 0x02, 0x02);
+    EXPECT_EQ(BATTERY_CriticalSaved(), 1);
+}
+
+// A failed save at the critical voltage is remembered for the power-off's
+// status; the settings are still saved after it.
+TEST_F(Power, CriticalSaveThatFailsIsRemembered) {
+    model_saves = 0;
+    voltage = 3800;
+    checks(1);
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"end range test", "save model", "save tx", "writes off", "dialog"}));
+    EXPECT_EQ(BATTERY_CriticalSaved(), 0);
+    BATTERY_Init();
+    EXPECT_EQ(BATTERY_CriticalSaved(), 1);
 }
 
 TEST_F(Power, DimmerAfterTheTimeWithoutKeys) {
