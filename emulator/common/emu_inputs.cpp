@@ -12,6 +12,7 @@ namespace {
 // Read from the 5 ms mixer run, which interrupts the main thread: atomics keep
 // a half-written value from ever being seen.
 std::atomic<uint32_t> buttons;
+std::atomic<uint32_t> pad_buttons;
 std::array<std::atomic<int32_t>, EMU_NUM_ANALOG> analog;
 std::array<std::atomic<uint8_t>, static_cast<int>(EmuSwitch::COUNT)> counters;
 std::atomic<uint8_t> powerdown;
@@ -33,6 +34,7 @@ int switch_count(EmuSwitch sw) { return static_cast<int>(sw); }
 
 void EMU_ResetInputs() {
     buttons.store(0);
+    pad_buttons.store(0);
     for (auto& a : analog) a.store(CHAN_MIN_VALUE);
     for (auto& c : counters) c.store(0);
     powerdown.store(0);
@@ -45,6 +47,8 @@ void EMU_SetButton(int bit, bool pressed) {
     else
         buttons.fetch_and(~(1u << bit));
 }
+
+void EMU_SetPadButtons(uint32_t mask) { pad_buttons.store(mask & ((1u << button_names.size()) - 1)); }
 
 void EMU_SetAnalog(int input, int32_t value) {
     if (input >= 1 && input <= EMU_NUM_ANALOG) analog[input - 1].store(clamp_value(value));
@@ -104,7 +108,7 @@ void set_stick_positions() {
         analog[1].store(CHAN_MIN_VALUE);  // throttle on the left vertical stick
 }
 
-uint32_t ScanButtons() { return buttons.load(); }
+uint32_t ScanButtons() { return buttons.load() | pad_buttons.load(); }
 
 void CHAN_Init() {}
 

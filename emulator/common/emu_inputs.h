@@ -14,7 +14,12 @@ enum class EmuSwitch : uint8_t { RUD_DR, ELE_DR, AIL_DR, GEAR, MIX, FMODE, COUNT
 // Everything at power-on: sticks at one end, switches in position 0, no button.
 void EMU_ResetInputs();
 
+// The keyboard's (and a script's) buttons.
 void EMU_SetButton(int bit, bool pressed);
+// The buttons the game pad holds, as a mask of button bits: kept apart from
+// the keys, so letting go on one does not release what the other holds. The
+// firmware sees both together.
+void EMU_SetPadButtons(uint32_t mask);
 
 // Analog input 1..8 on the -10000..10000 scale (clamped).
 void EMU_SetAnalog(int input, int32_t value);

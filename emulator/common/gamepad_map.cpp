@@ -123,14 +123,20 @@ void move(int axis, int32_t value) {
     if (t.input) EMU_SetAnalog(t.input, t.invert ? -value : value);
 }
 
+// Switches flip on a press; buttons are held while any pad button mapped to
+// them is.
 void act(const PadButtonTarget& t, bool down) {
-    switch (t.kind) {
-        case PadButtonTarget::Kind::BUTTON: EMU_SetButton(t.index, down); break;
-        case PadButtonTarget::Kind::SWITCH:
-            if (down) EMU_ToggleSwitch(static_cast<EmuSwitch>(t.index));
-            break;
-        case PadButtonTarget::Kind::NONE: break;
+    if (t.kind == PadButtonTarget::Kind::SWITCH && down) EMU_ToggleSwitch(static_cast<EmuSwitch>(t.index));
+}
+
+uint32_t button_mask(uint32_t pad_held) {
+    uint32_t mask = 0;
+    for (int b = 0; b < PAD_NUM_BUTTONS; b++) {
+        const PadButtonTarget& t = map.buttons[b];
+        if ((pad_held >> b) & 1 && t.kind == PadButtonTarget::Kind::BUTTON && t.index < 32)
+            mask |= 1u << t.index;
     }
+    return mask;
 }
 }  // namespace
 
@@ -217,11 +223,11 @@ void GAMEPAD_Apply(const GamepadReading& reading) {
     for (int b = 0; b < PAD_NUM_BUTTONS; b++)
         if (changed & (1u << b)) act(map.buttons[b], (reading.buttons >> b) & 1);
     held = reading.buttons;
+    EMU_SetPadButtons(button_mask(held));
     fresh = false;
 }
 
 void GAMEPAD_Lost() {
-    for (int b = 0; b < PAD_NUM_BUTTONS; b++)
-        if ((held >> b) & 1) act(map.buttons[b], false);
     held = 0;
+    EMU_SetPadButtons(0);
 }

@@ -136,6 +136,31 @@ TEST_F(GamepadApply, LosingThePadLetsGoOfItsButtons) {
     EXPECT_EQ(ScanButtons(), 0u);
 }
 
+// The pad and the keyboard hold buttons each for itself: letting go on one
+// keeps what the other holds, and so do two pad buttons on one button.
+TEST_F(GamepadApply, PadAndKeysHoldButtonsEachForItself) {
+    const uint32_t a = pad_bit(PadButton::A);
+    EMU_SetButton(BIT_ENTER, true);  // the Return key held
+    apply(PadAxis::LEFTX, 0, a);
+    apply(PadAxis::LEFTX, 0, 0);  // the pad lets go
+    EXPECT_EQ(ScanButtons(), 1u << BIT_ENTER);
+    apply(PadAxis::LEFTX, 0, a);
+    EMU_SetButton(BIT_ENTER, false);  // the key lets go
+    EXPECT_EQ(ScanButtons(), 1u << BIT_ENTER);
+    GAMEPAD_Lost();
+    EXPECT_EQ(ScanButtons(), 0u);
+
+    GamepadMap m = GAMEPAD_DefaultMap();
+    m.buttons[static_cast<int>(PadButton::X)] = m.buttons[static_cast<int>(PadButton::A)];
+    GAMEPAD_Init(m);
+    const uint32_t x = pad_bit(PadButton::X);
+    apply(PadAxis::LEFTX, 0, a | x);
+    apply(PadAxis::LEFTX, 0, x);
+    EXPECT_EQ(ScanButtons(), 1u << BIT_ENTER);
+    apply(PadAxis::LEFTX, 0, 0);
+    EXPECT_EQ(ScanButtons(), 0u);
+}
+
 class GamepadMapFile : public Controls {};
 
 TEST_F(GamepadMapFile, LinesReassignControlsAndTheRestKeepTheDefault) {
