@@ -267,26 +267,6 @@ TEST_P(EveryProtocolOnThePages, ChosenSetUpBoundAndSavedWithTheButtons) {
     }
 }
 
-// Choosing a protocol clears its options; one whose numeric range leaves out
-// 0 then starts at the nearest end of it, the value its options page shows.
-const char* const kRangedOptions[] = {"Gain", "1",     "255",  nullptr, "Offset", "-20",
-                                      "-5",   nullptr, "Tune", "-10",   "10",     nullptr,
-                                      "Mode", "A",     "B",    nullptr, nullptr};
-intptr_t ranged_cmds(ProtoCommand cmd) {
-    return cmd == CMD_GET_OPTIONS ? reinterpret_cast<intptr_t>(kRangedOptions) : 0;
-}
-
-TEST(ChoosingAProtocol, StartsEveryOptionInsideItsRange) {
-    PROTOCOL_Reset();
-    PROTOCOL_SetHandler(PROTOCOL_PPM, ranged_cmds);  // PPM needs no module
-    Model = ModelConfig{};
-    for (int16_t& o : Model.protocol_opts) o = 7;
-    MODELPAGE_ChangeProtocol(PROTOCOL_PPM, TXPOWER_150mW);
-    PROTOCOL_RestoreHandlers();
-    EXPECT_EQ(std::vector<int>(Model.protocol_opts, Model.protocol_opts + NUM_PROTO_OPTS),
-              (std::vector<int>{1, -5, 0, 0, 0, 0, 0, 0}));
-}
-
 std::vector<int> ProtocolsWithHandlers() {
     std::vector<int> v;
     for (int p = 1; p < PROTOCOL_COUNT; p++)

@@ -5,31 +5,16 @@
 #include <cstring>
 
 #include "core/records.h"
-#include "emulator/common/display.h"
-#include "gui/lcd.h"
 #include "model/timer.h"
 #include "pages/main_layout.h"
-#include "pages/page_memory.h"
 #include "pages/pages.h"
 #include "tests/app/firmware_run.h"
+#include "tests/pages/layout_element.h"
 
 namespace pagetest {
 namespace {
 
 constexpr const char* kMarker = "\xE2\x96\xB6";
-
-LayoutElement Elem(unsigned type, unsigned x, unsigned y, unsigned src, uint8_t e0 = 0, uint8_t e1 = 0,
-                   uint8_t e2 = 0) {
-    LayoutElement e{};
-    e.type = type;
-    e.x = x;
-    e.y = y;
-    e.src = src;
-    e.extra[0] = e0;
-    e.extra[1] = e1;
-    e.extra[2] = e2;
-    return e;
-}
 
 // Replaces the model's layout and shows the main page anew.
 void ShowLayout(std::initializer_list<LayoutElement> elems) {
@@ -175,87 +160,6 @@ TEST_F(MainPageTest, AnEmptyLayoutShowsOnlyTheModelName) {
     const std::string& s = LastScreen();
     EXPECT_EQ(ScreenLine(s, 0).rfind(Spaced("Empty"), 0), 0u) << s;
     for (int y = 1; y < 26; y++) EXPECT_EQ(ScreenLine(s, y).find_first_not_of(' '), std::string::npos) << s;
-}
-
-// ---- the element rules on their own ------------------------------------------
-
-TEST(MainPageRules, BatteryTextAndWhenANewReadingIsShown) {
-    char buf[12];
-    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 1000), "-.--V");
-    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 10600), "10.60V");
-    EXPECT_STREQ(MAINPAGE_BatteryText(buf, sizeof(buf), 9055), " 9.05V");
-    EXPECT_TRUE(MAINPAGE_BatteryChanged(10600, 10590));   // 10 mV drop
-    EXPECT_FALSE(MAINPAGE_BatteryChanged(10600, 10610));  // a single step up
-    EXPECT_TRUE(MAINPAGE_BatteryChanged(10600, 10620));
-    EXPECT_FALSE(MAINPAGE_BatteryChanged(10600, 10605));
-}
-
-TEST(MainPageRules, ElementSizesPlacesAndLookup) {
-    memset(&Model, 0, sizeof(Model));
-    Model.layout.elem[0] = Elem(ELEM_BIGBOX, 1, 1, 1);
-    Model.layout.elem[1] = Elem(ELEM_HTRIM, 2, 2, 1);
-    Model.layout.elem[2] = Elem(ELEM_SMALLBOX, 3, 3, 1);
-    Model.layout.elem[3] = Elem(ELEM_MODELICO, 62, 24, 0);
-    EXPECT_EQ(MAINPAGE_ElementCount(), 4);
-    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_SMALLBOX, 0), 0);
-    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_SMALLBOX, 1), 2);
-    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_VTRIM, 0), 1);
-    EXPECT_EQ(MAINPAGE_FindNextElem(ELEM_BAR, 0), -1);
-    uint16_t x, y, w, h;
-    ASSERT_TRUE(GetWidgetLoc(&Model.layout.elem[1], &x, &y, &w, &h));
-    EXPECT_EQ(w, 22);
-    EXPECT_EQ(h, 2);
-    // The model icon is clipped to the screen.
-    ASSERT_TRUE(GetWidgetLoc(&Model.layout.elem[3], &x, &y, &w, &h));
-    EXPECT_EQ(w, 4);
-    EXPECT_EQ(h, 2);
-    EXPECT_FALSE(GetWidgetLoc(&Model.layout.elem[4], &x, &y, &w, &h));  // the end marker
-    LayoutElement bad = Elem(9, 5, 5, 0);
-    EXPECT_FALSE(GetWidgetLoc(&bad, &x, &y, &w, &h));
-
-    // New elements take the first free slot, centred.
-    EXPECT_EQ(create_element(ELEM_VTRIM), 4);
-    EXPECT_EQ(Model.layout.elem[4].x, 32u);
-    EXPECT_EQ(Model.layout.elem[4].y, 9u);
-    for (int i = 5; i < NUM_ELEMS; i++) EXPECT_EQ(create_element(ELEM_BATTERY), i);
-    EXPECT_EQ(create_element(ELEM_BATTERY), -1);
-}
-
-// The icon loaded for toggle icon n and the character its text shows are the
-// same glyph; numbers without an icon give no text at all.
-TEST(ToggleIcons, TheTextOfIconNShowsTheGlyphLoadedForIt) {
-    FileSystemCopy files;
-    fs::current_path(files.dir());
-    DISPLAY_Init();
-    _lcd_init();
-    LCD_Clear(0);
-    TGLICO_Init();
-    TGLICO_LoadFonts();
-    const int count = get_toggle_icon_count();
-    ASSERT_GT(count, 1);
-    auto cell = [](int x) {
-        std::vector<uint8_t> px;
-        const uint8_t* fb = DISPLAY_FrameBuffer();
-        for (int row = 0; row < 2 * LCD_UNIT_H; row++)
-            for (int col = 0; col < 2 * LCD_UNIT_W; col++)
-                for (int c = 0; c < 3; c++)
-                    px.push_back(fb[(row * DISPLAY_FB_WIDTH + x * LCD_UNIT_W + col) * 3 + c]);
-        return px;
-    };
-    for (int icon : {0, 1, count - 1}) {
-        LCD_Clear(0);
-        LCD_SetFont(FONT_DEFAULT);
-        LCD_PrintStringXY(0, 0, TGLICO_font_cb(nullptr, PAGE_IntData(icon)));
-        LCD_DrawCustomChar(4, 0, static_cast<unsigned>(icon) + 4, 2);  // the glyph LCD_LoadFont(icon) defined
-        EXPECT_EQ(cell(0), cell(4)) << "icon " << icon;
-    }
-    // Two different icons really are different glyphs.
-    LCD_Clear(0);
-    LCD_PrintStringXY(0, 0, TGLICO_font_cb(nullptr, PAGE_IntData(0)));
-    LCD_PrintStringXY(4, 0, TGLICO_font_cb(nullptr, PAGE_IntData(1)));
-    EXPECT_NE(cell(0), cell(4));
-    EXPECT_STREQ(TGLICO_font_cb(nullptr, PAGE_IntData(count)), "");
-    EXPECT_STREQ(TGLICO_font_cb(nullptr, PAGE_IntData(-1)), "");
 }
 
 }  // namespace

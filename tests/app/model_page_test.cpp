@@ -2,8 +2,6 @@
 // type, protocol, PPM input and mixer-mode rules, and the sub-screens.
 #include "pages/model_page.h"
 
-#include <cstring>
-
 #include "core/records.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
@@ -226,36 +224,6 @@ TEST_F(ModelPageTest, PpmInputSetupFollowsItsMode) {
     EXPECT_TRUE(ScreenHas(ScreenLine(LastScreen(), 0), "Trainer Cfg (Channel)")) << LastScreen();
     EXPECT_TRUE(ScreenHas(LastScreen(), "PPM1")) << LastScreen();
     EXPECT_TRUE(ScreenHas(LastScreen(), "Ch1")) << LastScreen();
-}
-
-// ---- the row rules on their own ----------------------------------------------
-
-TEST(ModelPageRules, PpmInputModes) {
-    memset(&Model, 0, sizeof(Model));
-    Model.num_channels = 5;
-    Model.ppm_in_setup = 4;  // 4 channels, mode none
-    MODELPAGE_SetPPMInMode(PPM_IN_TRAIN1);
-    EXPECT_EQ(Model.ppm_in_setup, (PPM_IN_TRAIN1 << 6) | 4);
-    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8),
-              (std::vector<int>{0, 1, 2, 3, 4, -1, -1, -1}));
-    MODELPAGE_SetPPMInMode(PPM_IN_TRAIN2);
-    EXPECT_EQ(std::vector<int>(Model.ppm_map, Model.ppm_map + 8),
-              (std::vector<int>{1, 2, 3, 4, -1, -1, -1, -1}));
-    MODELPAGE_SetPPMInMode(PPM_IN_SOURCE);
-    EXPECT_EQ(Model.ppm_map[0], 1);  // extend keeps the map
-    MODELPAGE_SetPPMInMode(PPM_IN_OFF);
-    EXPECT_EQ(Model.ppm_in_setup, 4);
-}
-
-TEST(ModelPageRules, ProtocolNames) {
-    PROTOCOL_Reset();
-    memset(&Transmitter, 0, sizeof(Transmitter));
-    Transmitter.module_enable[CYRF6936].port = 0xBBBBBBBB;
-    EXPECT_STREQ(MODELPAGE_ProtocolName(PROTOCOL_NONE), "None");
-    EXPECT_STREQ(MODELPAGE_ProtocolName(PROTOCOL_DEVO), "DEVO");
-    EXPECT_STREQ(MODELPAGE_ProtocolName(PROTOCOL_FRSKYX), "*FrskyX");
-    EXPECT_STREQ(MODELPAGE_ProtocolName(PROTOCOL_PPM), "PPM");
-    EXPECT_STREQ(MODELPAGE_ProtocolName(999), "None");
 }
 
 }  // namespace

@@ -392,18 +392,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 false}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.label); });
 
-TEST(TelemetryState, NotSupportedIsTheProtocolsMinusOneAndTheTextIsBounded) {
-    PROTOCOL_Reset();
-    memset(&Model, 0, sizeof(Model));
-    PROTOCOL_Load(0);  // no protocol: telemetry not supported (-1)
-    char text[64];
-    EXPECT_FALSE(PAGE_TelemStateCheck(text, sizeof(text)));
-    EXPECT_STREQ(text, "Telemetry\nis not supported");
-    char small[8];
-    memset(small, 'x', sizeof(small));
-    EXPECT_FALSE(PAGE_TelemStateCheck(small, sizeof(small)));
-    EXPECT_STREQ(small, "Telemet");
-}
-
 }  // namespace
 }  // namespace pagetest
