@@ -104,16 +104,12 @@ const Image* find(const char* path) {
     return oldest;
 }
 
-void draw_rows(int x, int y, int w, int rows, int xoff, uint16_t img_w, uint32_t fg, uint32_t bg,
-               const uint8_t* (*row_at)(void*, int), void* ctx) {
-    for (int r = 0; r < rows; r++) {
-        const uint8_t* row = row_at(ctx, r);
-        if (!row) return;
-        for (int c = 0; c < w; c++) {
-            const int bit = xoff + c;
-            const bool set = bit < img_w && (row[bit / 8] >> (7 - bit % 8) & 1);
-            LCD_DrawMappedPixelXY(x + c, y + r, set ? fg : bg);
-        }
+// One row of an image's bits from column xoff on, w pixels wide.
+void draw_row(int x, int y, int w, int xoff, uint16_t img_w, uint32_t fg, uint32_t bg, const uint8_t* row) {
+    for (int c = 0; c < w; c++) {
+        const int bit = xoff + c;
+        const bool set = bit < img_w && (row[bit / 8] >> (7 - bit % 8) & 1);
+        LCD_DrawMappedPixelXY(x + c, y, set ? fg : bg);
     }
 }
 
@@ -161,23 +157,15 @@ void draw_from_file(int x, int y, const char* path, int w, int h, int xoff, int 
     if (h < 0) h = img_h;
     if (xoff < 0) xoff = 0;
     if (yoff < 0) yoff = 0;
-    struct Reader {
-        FILE* f;
-        int row_bytes;
-        uint8_t row[MAX_ROW_BYTES];
-        static const uint8_t* next(void* ctx, int) {
-            auto* r = static_cast<Reader*>(ctx);
-            if (!r->row_bytes ||
-                std::fread(r->row, 1, r->row_bytes, r->f) != static_cast<size_t>(r->row_bytes))
-                return nullptr;
-            return r->row;
-        }
-    } reader{f.get(), row_bytes, {}};
+    uint8_t row[MAX_ROW_BYTES];
     for (int r = 0; r < yoff; r++)
-        if (row_bytes && !Reader::next(&reader, r)) return;
+        if (row_bytes && std::fread(row, 1, row_bytes, f.get()) != static_cast<size_t>(row_bytes)) return;
     // Rows past the image's height are not part of it, whatever follows in the file.
     const int rows = img_h - yoff < h ? img_h - yoff : h;
-    draw_rows(x, y, w, rows, xoff, img_w, fg, bg, Reader::next, &reader);
+    for (int r = 0; r < rows; r++) {
+        if (!row_bytes || std::fread(row, 1, row_bytes, f.get()) != static_cast<size_t>(row_bytes)) return;
+        draw_row(x, y + r, w, xoff, img_w, fg, bg, row);
+    }
 }
 }  // namespace
 
@@ -195,17 +183,10 @@ void LCD_DrawWindowedImageFromFile(int x, int y, const char* path, int w, int h,
     if (xoff < 0) xoff = 0;
     if (yoff < 0) yoff = 0;
     if (!row_bytes || yoff > img->rows) return;
-    struct Rows {
-        const Image* img;
-        int row_bytes, first;
-        static const uint8_t* at(void* ctx, int r) {
-            auto* rows = static_cast<Rows*>(ctx);
-            const int n = rows->first + r;
-            return n < rows->img->rows ? rows->img->bits + n * rows->row_bytes : nullptr;
-        }
-    } rows{img, row_bytes, yoff};
     const int count = img->h - yoff < h ? img->h - yoff : h;
-    draw_rows(x, y, w, count, xoff, img->w, img->fg, img->bg, Rows::at, &rows);
+    // A short file's missing rows are not drawn.
+    for (int r = 0; r < count && yoff + r < img->rows; r++)
+        draw_row(x, y + r, w, xoff, img->w, img->fg, img->bg, img->bits + (yoff + r) * row_bytes);
 }
 
 void LCD_ForgetImages() {
