@@ -95,6 +95,7 @@ void GUI_Init() {
 
 void GUI_Reset() {
     GUI_Init();
+    LCD_ForgetImages();
     _lcd_init();
 }
 

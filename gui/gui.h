@@ -29,8 +29,9 @@ extern uint8_t FullRedraw;
 
 // Back to power-on: empty list, no selection, no dialog, handlers unlinked.
 void GUI_Init();
-// Back to power-on for the GUI subsystem: GUI_Init, the built-in fonts set up
-// again and the text state at its start (default font, white, at 0,0).
+// Back to power-on for the GUI subsystem: GUI_Init, no image kept, the
+// built-in fonts set up again and the text state at its start (default font,
+// white, at 0,0).
 void GUI_Reset();
 
 // ---- the object list ---------------------------------------------------------
