@@ -11,13 +11,8 @@
 #include "config/model_layout.h"
 #include "core/ini.h"
 #include "core/records.h"
-#include "core/system_reset.h"
 #include "fuzz/fuzz_root.h"
-#include "gui/gui.h"
-#include "model/mixer.h"
-#include "model/model_reset.h"
-#include "model/telemetry.h"
-#include "protocol/protocol.h"
+#include "protocol/firmware_reset.h"
 
 namespace {
 const char* page_name(int id) {
@@ -47,12 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_make_dir("models");
     // Every input from power-on: the floors in order, then the model file's
     // own state.
-    SYSTEM_Reset();
-    GUI_Reset();
-    MODEL_Reset();
-    MIXER_Reset();
-    TELEMETRY_Reset();
-    PROTOCOL_Reset();
+    FIRMWARE_Reset();
     CONFIG_InitModel();
     fuzz_write("models/model1.ini", data, size);
     CONFIG_ReadModel(1);

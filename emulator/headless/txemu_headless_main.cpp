@@ -10,15 +10,10 @@
 #include <string>
 
 #include "app/main.h"
-#include "core/system_reset.h"
 #include "emulator/common/tick_stats.h"
 #include "emulator/headless/headless.h"
 #include "emulator/headless/script.h"
-#include "gui/gui.h"
-#include "model/mixer.h"
-#include "model/model_reset.h"
-#include "model/telemetry.h"
-#include "protocol/protocol.h"
+#include "protocol/firmware_reset.h"
 
 namespace {
 int usage() {
@@ -72,12 +67,7 @@ int main(int argc, char** argv) {
     }
     HEADLESS_Reset(0);
     // Power-on, whatever the process did before the firmware starts.
-    SYSTEM_Reset();
-    GUI_Reset();
-    MODEL_Reset();
-    MIXER_Reset();
-    TELEMETRY_Reset();
-    PROTOCOL_Reset();
+    FIRMWARE_Reset();
     SCRIPT_Install(std::move(cmds), cwd, stdout);
     firmware_main();
 }

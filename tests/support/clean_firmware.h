@@ -11,7 +11,7 @@
 #include "model/mixer.h"
 #include "model/model_reset.h"
 #include "model/telemetry.h"
-#include "protocol/protocol.h"
+#include "protocol/firmware_reset.h"
 
 namespace txtest {
 
@@ -25,10 +25,7 @@ inline void ResetModelFloor() {
 }
 
 // Every subsystem, the protocol manager included.
-inline void ResetFirmware() {
-    ResetModelFloor();
-    PROTOCOL_Reset();
-}
+inline void ResetFirmware() { FIRMWARE_Reset(); }
 
 // Fixtures: the virtual clock at 0 and the floors at power-on.
 class CleanModel : public ::testing::Test {
