@@ -11,13 +11,8 @@
 
 namespace {
 
-const uint8_t* channel_map(int protocol) {
-    if (protocol < 0 || protocol >= PROTOCOL_COUNT) return nullptr;
-    return ProtocolChannelMap[static_cast<size_t>(protocol)];
-}
-
 constexpr ModelHooks model_hooks = {PROTOCOL_WaitingForSafe, PROTOCOL_GetTelemetryState,
-                                    PROTOCOL_ResetTelemetry, channel_map, PAGE_ShowTelemetryAlarm};
+                                    PROTOCOL_ResetTelemetry, PROTOCOL_ChannelMap, PAGE_ShowTelemetryAlarm};
 constexpr ProtocolDialogs protocol_dialogs = {PAGE_DialogVisible, PAGE_ShowSafetyDialog,
                                               PAGE_ShowBindingDialog, PAGE_CloseBindingDialog,
                                               PAGE_ShowModuleDialog};

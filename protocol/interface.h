@@ -127,6 +127,11 @@ extern const char* const RADIO_TX_POWER_VAL[TXPOWER_LAST];
 // EATRG, TAERG and AETRG are in model/channel_order.h.
 // Per protocol: one of the maps above, or nullptr (None, PPM, USBHID).
 extern const std::array<const uint8_t*, PROTOCOL_COUNT> ProtocolChannelMap;
+// The map of protocol number `protocol`; nullptr outside the table too.
+inline const uint8_t* PROTOCOL_ChannelMap(int protocol) {
+    if (protocol < 0 || protocol >= PROTOCOL_COUNT) return nullptr;
+    return ProtocolChannelMap[static_cast<size_t>(protocol)];
+}
 
 // ---- the protocol table -----------------------------------------------------
 struct ProtoDesc;  // protocol/proto_desc.h

@@ -11,17 +11,12 @@
 
 namespace {
 
-const uint8_t* protocol_channel_map(int protocol) {
-    if (protocol < 0 || protocol >= PROTOCOL_COUNT) return nullptr;
-    return ProtocolChannelMap[static_cast<size_t>(protocol)];
-}
-
 class LocalHooks : public ::testing::Environment {
 public:
     void SetUp() override {
         LAYOUT_SetPages(&txtest::kLocalLayoutPages);
         model_ = std::make_unique<txtest::LocalModelHooks>();
-        model_->channel_map = protocol_channel_map;
+        model_->channel_map = PROTOCOL_ChannelMap;
     }
     void TearDown() override {
         model_.reset();
