@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "app/hooks.h"
@@ -18,6 +17,7 @@
 #include "model/telemetry.h"
 #include "pages/pages.h"
 #include "protocol/protocol.h"
+#include "tests/support/clean_firmware.h"
 #include "tests/support/local_layout_pages.h"
 
 namespace {
@@ -38,14 +38,11 @@ intptr_t fake_cmds(ProtoCommand cmd) {
 // protocol of the test's own behind the manager.
 class Alarms : public ::testing::Test {
 protected:
-    void Start(uint32_t start_ms) {
+    void SetUp() override {
         APP_BindHooks();
-        HEADLESS_Reset(start_ms);
+        HEADLESS_Reset(1000);
+        txtest::ResetFirmware();
         CLOCK_Init();
-        TELEMETRY_Init();
-        PROTOCOL_Reset();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
         MCU_InitModules();
         telemetry_state = 1;
         received.clear();
@@ -53,11 +50,7 @@ protected:
         Model.protocol = PROTOCOL_DEVO;
         PROTOCOL_Load(1);
     }
-    void SetUp() override { Start(1000); }
-    void TearDown() override {
-        PROTOCOL_RestoreHandlers();
-        PROTOCOL_Reset();
-    }
+    void TearDown() override { PROTOCOL_Reset(); }  // the firmware's handlers back
 };
 
 TEST_F(Alarms, ResetValuesAsksTheProtocol) {
