@@ -3,15 +3,14 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
 
 #include "config/dir_list.h"
-#include "config/file_report.h"
 #include "config/file_save.h"
 #include "config/model_file.h"
 #include "config/model_layout.h"
 #include "config/model_names.h"
+#include "config/saved_record.h"
 #include "core/crc.h"
 #include "core/ini.h"
 #include "core/strings.h"
@@ -36,10 +35,7 @@ constexpr char MODEL_NAME_FMT[] = "Model%d";
 constexpr size_t ICON_NAME_MAX = sizeof(Model.icon) - sizeof(MODEL_ICON_DIR);  // 14
 constexpr size_t PATH_BUF = 48;
 
-uint32_t crc32;
-bool loaded;  // a model was read: Model holds a real model
-// The model's file exists but could not be read: it is never written over.
-bool unreadable;
+SavedRecord saved;  // of the model in use
 // The model as it was before a template load, restored when the load fails.
 ModelConfig before_template;
 
@@ -63,17 +59,15 @@ const char* CONFIG_ModelPath(char* buf, size_t size, unsigned model_num) {
 }
 
 void CONFIG_InitModel() {
-    crc32 = 0;
-    loaded = false;
-    unreadable = false;
+    saved = {};
     clear_auto_map();
 }
 
 uint8_t CONFIG_GetCurrentModel() { return Transmitter.current_model; }
 
 uint8_t CONFIG_ReadModel(uint8_t model_num) {
-    loaded = false;
-    crc32 = 0;
+    saved.loaded = false;
+    saved.crc = 0;
     Transmitter.current_model = model_num;
     MODEL_SetDefaults();
     PROTOCOL_Load(1);  // protocol "None" until the file names one
@@ -82,20 +76,19 @@ uint8_t CONFIG_ReadModel(uint8_t model_num) {
     CONFIG_ModelPath(path, sizeof(path), model_num);
     // Only a file that does not exist is a new model; one that exists but
     // cannot be read is reported and kept from being written over.
-    unreadable = CONFIG_IniParse(path, model_ini_handler, nullptr) == -1 && errno != ENOENT;
-    if (unreadable) CONFIG_ReportFileError("Cannot read", path, errno);
+    CONFIG_NoteRead(saved, CONFIG_IniParse(path, model_ini_handler, nullptr), path);
     if (!layout_has_elements()) CONFIG_ReadLayout(DEFAULT_LAYOUT_FILE);
     if (!PROTOCOL_HasPowerAmp(Model.protocol)) Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
     if (auto_map_requested()) RemapChannelsForProtocol(EATRG);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
-    crc32 = Crc(&Model, sizeof(Model));
-    loaded = true;
+    saved.crc = Crc(&Model, sizeof(Model));
+    saved.loaded = true;
     // After the CRC, so a model without a name counts as changed (but not
     // one whose file could not be read: nothing of it was changed).
     if (Model.name[0] == '\0') set_default_name(model_num);
-    if (unreadable) crc32 = Crc(&Model, sizeof(Model));
+    if (saved.unreadable) saved.crc = Crc(&Model, sizeof(Model));
     if (PPMIN_Mode(Model.ppm_in_setup) != PPM_IN_OFF)
         PPMin_Start();
     else
@@ -111,25 +104,16 @@ uint8_t CONFIG_WriteModel(uint8_t model_num) {
         CONFIG_SaveFile(CONFIG_ModelPath(path, sizeof(path), model_num), write_model, nullptr));
 }
 
-uint8_t CONFIG_IsModelChanged() { return Crc(&Model, sizeof(Model)) != crc32 ? 1 : 0; }
+uint8_t CONFIG_IsModelChanged() { return Crc(&Model, sizeof(Model)) != saved.crc ? 1 : 0; }
 
 int CONFIG_SaveModelIfNeeded() {
-    if (!loaded) return 1;
-    const uint32_t crc = Crc(&Model, sizeof(Model));
-    if (crc == crc32) return 1;
-    if (unreadable) {
-        char path[PATH_BUF];
-        CONFIG_ReportFileError("Not saved (it could not be read):",
-                               CONFIG_ModelPath(path, sizeof(path), Transmitter.current_model), 0);
-        return 0;
-    }
-    // Only a save that succeeded counts: a failed one is tried again.
-    if (!CONFIG_WriteModel(Transmitter.current_model)) return 0;
-    crc32 = crc;
-    return 1;
+    char path[PATH_BUF];
+    return CONFIG_SaveIfChanged(
+        saved, &Model, sizeof(Model), CONFIG_ModelPath(path, sizeof(path), Transmitter.current_model),
+        [] { return static_cast<int>(CONFIG_WriteModel(Transmitter.current_model)); });
 }
 
-uint8_t CONFIG_IsModelUnreadable() { return unreadable ? 1 : 0; }
+uint8_t CONFIG_IsModelUnreadable() { return saved.unreadable ? 1 : 0; }
 
 void CONFIG_ResetModel() {
     const uint8_t current = Transmitter.current_model;

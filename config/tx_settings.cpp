@@ -2,13 +2,12 @@
 
 #include <strings.h>
 
-#include <cerrno>
 #include <cstring>
 
-#include "config/file_report.h"
 #include "config/file_save.h"
 #include "config/hardware.h"
 #include "config/ini_values.h"
+#include "config/saved_record.h"
 #include "core/crc.h"
 #include "core/ini.h"
 #include "core/records.h"
@@ -50,9 +49,7 @@ constexpr char TELEM_LENGTH[] = "length";
 constexpr const char* TELEM_TEMP_VAL[] = {"celcius", "farenheit"};
 constexpr const char* TELEM_LENGTH_VAL[] = {"meters", "feet"};
 
-uint32_t crc32;
-bool loaded;      // CONFIG_LoadTx has run: the record holds real settings
-bool unreadable;  // tx.ini exists but could not be read: never written over
+SavedRecord saved;  // of tx.ini
 
 // The top-level keys, in file order, and how to store each.
 enum class Width { U8, U16, I32 };
@@ -223,23 +220,18 @@ void write_tx(FILE* fh, void*) {
 
 }  // namespace
 
-void CONFIG_InitTx() {
-    crc32 = 0;
-    loaded = false;
-    unreadable = false;
-}
+void CONFIG_InitTx() { saved = {}; }
 
 int CONFIG_LoadTx() {
     set_defaults();
     MCU_InitModules();
     CONFIG_LoadHardware();
     const int result = CONFIG_IniParse(TX_FILE, tx_ini_handler, nullptr);
-    unreadable = result == -1 && errno != ENOENT;
-    if (unreadable) CONFIG_ReportFileError("Cannot read", TX_FILE, errno);
+    CONFIG_NoteRead(saved, result, TX_FILE);
     // Model 0 is models/default.ini, which only a reset reads: never the model in use.
     if (Transmitter.current_model == 0) Transmitter.current_model = 1;
-    crc32 = Crc(&Transmitter, sizeof(Transmitter));
-    loaded = true;
+    saved.crc = Crc(&Transmitter, sizeof(Transmitter));
+    saved.loaded = true;
     return result;
 }
 
@@ -249,14 +241,5 @@ int CONFIG_WriteTx() {
 }
 
 int CONFIG_SaveTxIfNeeded() {
-    if (!loaded) return 1;
-    const uint32_t crc = Crc(&Transmitter, sizeof(Transmitter));
-    if (crc == crc32) return 1;
-    if (unreadable) {
-        CONFIG_ReportFileError("Not saved (it could not be read):", TX_FILE, 0);
-        return 0;
-    }
-    if (!CONFIG_WriteTx()) return 0;
-    crc32 = crc;
-    return 1;
+    return CONFIG_SaveIfChanged(saved, &Transmitter, sizeof(Transmitter), TX_FILE, CONFIG_WriteTx);
 }
