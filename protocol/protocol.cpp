@@ -34,23 +34,11 @@ bool has_handler() { return Model.protocol != PROTOCOL_NONE && PROTO_Cmds != nul
 // The constants of a row (channel counts, options, telemetry) answer from its
 // descriptor when the handler is not loaded because the chip is not fitted:
 // the model keeps its settings, only starting the protocol is refused.
-bool from_desc(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_NUM_CHANNELS:
-        case CMD_DEFAULT_NUM_CHANNELS:
-        case CMD_GET_OPTIONS:
-        case CMD_TELEMETRY_STATE:
-        case CMD_TELEMETRY_TYPE: return true;
-        default: return false;
-    }
-}
-
 intptr_t send(ProtoCommand cmd, intptr_t otherwise) {
     if (has_handler()) return PROTO_Cmds(cmd);
-    if (Model.protocol == PROTOCOL_NONE || !from_desc(cmd)) return otherwise;
     const ProtocolRow row = PROTOCOL_Row(Model.protocol);
     if (!row.cmds || !row.desc) return otherwise;
-    return PROTO_Command(*row.desc, cmd);
+    return PROTO_ConstantAnswer(*row.desc, cmd, otherwise);
 }
 
 // The model's handler, with the module switch set to its chip; nullptr when
