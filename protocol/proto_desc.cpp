@@ -80,3 +80,14 @@ intptr_t PROTO_Command(const ProtoDesc& d, ProtoCommand cmd) {
         default: return 0;
     }
 }
+
+intptr_t PROTO_ConstantAnswer(const ProtoDesc& d, ProtoCommand cmd, intptr_t otherwise) {
+    switch (cmd) {
+        case CMD_NUM_CHANNELS:
+        case CMD_DEFAULT_NUM_CHANNELS:
+        case CMD_GET_OPTIONS:
+        case CMD_TELEMETRY_STATE:
+        case CMD_TELEMETRY_TYPE: return PROTO_Command(d, cmd);
+        default: return otherwise;
+    }
+}

@@ -81,3 +81,7 @@ bool PROTO_RuleHolds(ProtoRule r, ProtoOptionIs opt);
 int PROTO_ResetChip(ProtoChip chip);
 // The common answer of a handler described by `d` to `cmd`.
 intptr_t PROTO_Command(const ProtoDesc& d, ProtoCommand cmd);
+// The answer `d` gives while its handler is not loaded (its chip not
+// fitted): the constants (channel counts, options, telemetry) as
+// PROTO_Command has them; `otherwise` for every command that acts.
+intptr_t PROTO_ConstantAnswer(const ProtoDesc& d, ProtoCommand cmd, intptr_t otherwise);

@@ -34,23 +34,22 @@ bool has_handler() { return Model.protocol != PROTOCOL_NONE && PROTO_Cmds != nul
 // The constants of a row (channel counts, options, telemetry) answer from its
 // descriptor when the handler is not loaded because the chip is not fitted:
 // the model keeps its settings, only starting the protocol is refused.
-bool from_desc(ProtoCommand cmd) {
-    switch (cmd) {
-        case CMD_NUM_CHANNELS:
-        case CMD_DEFAULT_NUM_CHANNELS:
-        case CMD_GET_OPTIONS:
-        case CMD_TELEMETRY_STATE:
-        case CMD_TELEMETRY_TYPE: return true;
-        default: return false;
-    }
-}
-
 intptr_t send(ProtoCommand cmd, intptr_t otherwise) {
     if (has_handler()) return PROTO_Cmds(cmd);
-    if (Model.protocol == PROTOCOL_NONE || !from_desc(cmd)) return otherwise;
     const ProtocolRow row = PROTOCOL_Row(Model.protocol);
     if (!row.cmds || !row.desc) return otherwise;
-    return PROTO_Command(*row.desc, cmd);
+    return PROTO_ConstantAnswer(*row.desc, cmd, otherwise);
+}
+
+// The model's handler, with the module switch set to its chip; nullptr when
+// the chip is not fitted.
+void load_handler() {
+    if (PROTOCOL_HasModule(Model.protocol)) {
+        PROTO_Cmds = PROTOCOL_Row(Model.protocol).cmds;
+        PROTOCOL_SetSwitch(PROTOCOL_GetModule(Model.protocol));
+    } else {
+        PROTO_Cmds = nullptr;
+    }
 }
 
 int cap_channels(intptr_t n) {
@@ -75,12 +74,7 @@ uint8_t PROTOCOL_State() { return proto_state; }
 ProtoHandler PROTOCOL_Handler() { return PROTO_Cmds; }
 
 void PROTOCOL_Load(int) {
-    if (PROTOCOL_HasModule(Model.protocol)) {
-        PROTO_Cmds = PROTOCOL_Row(Model.protocol).cmds;
-        PROTOCOL_SetSwitch(PROTOCOL_GetModule(Model.protocol));
-    } else {
-        PROTO_Cmds = nullptr;
-    }
+    load_handler();
     // The telemetry kind is the row's, fitted or not: it names the values
     // that alarms, the data log and the layout refer to.
     if (PROTOCOL_GetTelemetryState() != -1) {
@@ -217,16 +211,14 @@ void PROTOCOL_InitModules() {
     bool missing = false;
     PROTOCOL_SetSwitch(TX_MODULE_LAST);
     const int32_t orig_protocol = Model.protocol;
-    // Loading each module's handler for the check sets the telemetry kind of
-    // that handler; the model's own protocol decides it afterwards.
-    const TelemetryData telemetry = Telemetry;
 
     for (int m = CYRF6936; m <= NRF24L01; m++) {
         if (!module_enabled(m)) continue;
         for (int p = 1; p < PROTOCOL_COUNT; p++) {
             if (PROTOCOL_GetModule(p) != m) continue;
+            // Only the handler: the telemetry kind stays the model's protocol's.
             Model.protocol = p;
-            PROTOCOL_Load(1);
+            load_handler();
             if (!PROTO_Cmds) continue;
             const intptr_t answer = PROTO_Cmds(CMD_CHECK_MODULE);
             if (answer == 0) continue;  // this handler does not check: ask the next one
@@ -244,7 +236,6 @@ void PROTOCOL_InitModules() {
         missing = true;
     }
     Model.protocol = orig_protocol;
-    Telemetry = telemetry;
     // The walk left the last checked handler loaded; the model's own is wanted.
     PROTOCOL_Load(1);
 

@@ -11,6 +11,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -23,11 +24,7 @@ struct Ident {
 // Seed 0x7649ECA9, the fixed id's bytes, five rounds; each address byte the
 // low byte, then a round fed its index; four more rounds.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0x7649ECA9;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 5; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedTxIdState(0x7649ECA9, fixed_id, {}, 5);
     Ident r;
     for (int i = 0; i < 5; i++) {
         r.addr.push_back(static_cast<uint8_t>(s));

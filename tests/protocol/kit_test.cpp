@@ -263,6 +263,36 @@ TEST_F(KitDesc, TelemetryNeverIsUnsupported) {
     EXPECT_EQ(PROTO_Command(own, CMD_CURRENT_ID), 0xABCD);
 }
 
+// Without its handler a descriptor answers only its constants; whatever acts
+// (start, stop, chip check) or depends on the running protocol gets `otherwise`.
+TEST_F(KitDesc, ConstantAnswerLeavesTheActingCommandsAlone) {
+    constexpr ProtoDesc d = {
+        .max_channels = 9,
+        .default_channels = 6,
+        .options = opts,
+        .autobind = ProtoRule::Always,
+        .telemetry = ProtoRule::Always,
+        .telemetry_kind = 2,
+        .id = ProtoIdKind::Fixed,
+        .chip = ProtoChip::Nrf24l01,
+        .start = fake_start,
+        .halt = fake_halt,
+    };
+    Model.fixed_id = 77;
+    EXPECT_EQ(PROTO_ConstantAnswer(d, CMD_NUM_CHANNELS, -5), 9);
+    EXPECT_EQ(PROTO_ConstantAnswer(d, CMD_DEFAULT_NUM_CHANNELS, -5), 6);
+    EXPECT_EQ(PROTO_OptionsFrom(PROTO_ConstantAnswer(d, CMD_GET_OPTIONS, -5)), opts);
+    EXPECT_EQ(PROTO_ConstantAnswer(d, CMD_TELEMETRY_STATE, -5), 1);
+    EXPECT_EQ(PROTO_ConstantAnswer(d, CMD_TELEMETRY_TYPE, -5), 2);
+    CLOCK_StartTimer(1000, [] { return uint16_t{1000}; });
+    for (ProtoCommand cmd : {CMD_INIT, CMD_DEINIT, CMD_BIND, CMD_AUTOBIND_ENABLED, CMD_CURRENT_ID,
+                             CMD_SET_OPTIONS, CMD_CHECK_MODULE, CMD_RESET_TELEMETRY})
+        EXPECT_EQ(PROTO_ConstantAnswer(d, cmd, -5), -5) << static_cast<int>(cmd);
+    EXPECT_EQ(starts, 0);
+    EXPECT_EQ(halts, 0);
+    EXPECT_TRUE(h.TimerRunning());
+}
+
 int dummy_delay_cb_runs;
 uint16_t dummy_cb() {
     dummy_delay_cb_runs++;

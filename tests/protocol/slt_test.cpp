@@ -7,13 +7,13 @@
 #include <array>
 #include <set>
 
-#include "core/rand.h"
 #include "emulator/common/clock_tick.h"
 #include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "protocol/slt_nrf24l01.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -23,11 +23,7 @@ enum : int16_t { V1 = 0, V2 = 1, Q100 = 2, Q200 = 3, MR100 = 4 };
 // The identifier as the receivers derive it: seed, the fixed id's bytes
 // lowest first, four rounds, then most significant byte first.
 std::array<uint8_t, 4> expected_id(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     return {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
             static_cast<uint8_t>(s)};
 }

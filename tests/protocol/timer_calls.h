@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "core/rand.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 // One call; a failure unless it asked for `delay`.
 inline Transactions CallExpecting(ProtocolHarness& h, uint32_t delay) {
@@ -31,9 +31,5 @@ inline Transactions CallsExpecting(ProtocolHarness& h, int n, uint32_t delay) {
 // `start`, the fixed id's four bytes lowest first (when it is not 0), then
 // `rounds` rounds fed 0.
 inline uint32_t ExpectedSeed(uint32_t start, int32_t fixed_id, int rounds) {
-    uint32_t s = start;
-    const auto id = static_cast<uint32_t>(fixed_id);
-    for (int i = 0; fixed_id && i < 4; i++) rand32_r(&s, static_cast<uint8_t>(id >> (8 * i)));
-    for (int i = 0; i < rounds; i++) rand32_r(&s, 0);
-    return s;
+    return ExpectedTxIdState(start, fixed_id, {}, rounds);
 }

@@ -11,6 +11,7 @@
 #include "core/records.h"
 #include "emulator/common/spi_bus.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace two_way {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -25,12 +26,7 @@ constexpr uint8_t ST_LOST = 0x1E;
 // 0xB2C54A2F, the fixed ID's bytes (lowest first) when it is not 0, then
 // `rounds` zero bytes.
 inline uint32_t generator(int32_t fixed_id, int rounds = 4) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < rounds; i++) rand32_r(&s, 0);
-    return s;
+    return ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, rounds);
 }
 
 inline uint8_t byte_of(uint32_t v, int n) { return static_cast<uint8_t>(v >> (8 * n)); }
