@@ -23,6 +23,10 @@ void CC2500_WriteReg(uint8_t reg, uint8_t value) {
     release();
 }
 
+void CC2500_WriteRegs(std::span<const CcReg> regs) {
+    for (const CcReg& r : regs) CC2500_WriteReg(r.reg, r.value);
+}
+
 uint8_t CC2500_ReadReg(uint8_t reg) {
     select();
     PROTOSPI_xfer(READ | reg);

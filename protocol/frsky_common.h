@@ -13,10 +13,6 @@
 // The generator fed with the serial number and the fixed id, one more round.
 uint32_t FRSKY_TxId();
 
-struct CcReg {
-    uint8_t reg;
-    uint8_t value;
-};
 // Writes `front` in order, then the registers every FrSky set-up ends with;
 // MDMCFG2 (0x1B) takes `mdmcfg2`.
 void FRSKY_WriteSetUp(std::span<const CcReg> front, uint8_t mdmcfg2 = 0x43);

@@ -20,9 +20,6 @@ constexpr uint8_t NUM_HOPS = 21;
 constexpr uint8_t BIND_HOPS = 14;
 constexpr uint8_t MAX_ANSWER = 28;
 
-constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_0A_CHANNR = 0x0A,
-                  CC2500_0C_FSCTRL0 = 0x0C, CC2500_25_FSCAL1 = 0x25, CC2500_3B_RXBYTES = 0xFB;
-
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 constexpr int16_t FORMAT_MINIMA = 1;
 
