@@ -21,6 +21,11 @@ void A7105_WriteReg(uint8_t reg, uint8_t value) {
     release();
 }
 
+void A7105_WriteRegTable(std::span<const uint8_t> values) {
+    for (size_t reg = 0; reg < values.size(); reg++)
+        if (values[reg] != 0xFF) A7105_WriteReg(static_cast<uint8_t>(reg), values[reg]);
+}
+
 uint8_t A7105_ReadReg(uint8_t reg) {
     select();
     PROTOSPI_xfer(READ | reg);

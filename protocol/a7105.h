@@ -36,6 +36,8 @@ constexpr uint8_t A7105_FIFO_SIZE = 64;
 
 void A7105_WriteReg(uint8_t reg, uint8_t value);
 uint8_t A7105_ReadReg(uint8_t reg);
+// Register i <- values[i] from register 0; 0xFF leaves a register alone.
+void A7105_WriteRegTable(std::span<const uint8_t> values);
 void A7105_Strobe(uint8_t cmd);
 void A7105_WriteID(uint32_t id);
 void A7105_WriteData(const uint8_t* data, uint8_t len, uint8_t channel);

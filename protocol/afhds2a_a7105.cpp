@@ -78,8 +78,7 @@ void put_word(int at, uint16_t v) {
 
 bool afhds2a_init() {
     A7105_WriteID(0x5475C52A);
-    for (uint8_t reg = 0; reg < sizeof AFHDS2A_regs; reg++)
-        if (AFHDS2A_regs[reg] != 0xFF) A7105_WriteReg(reg, AFHDS2A_regs[reg]);
+    A7105_WriteRegTable(AFHDS2A_regs);
     A7105_Strobe(A7105_STANDBY);
     A7105_SetTxRxMode(MODE_TX);
 

@@ -92,7 +92,7 @@ bool bugs3_init() {
     };
     for (const auto& r : regs) A7105_WriteReg(r[0], r[1]);
     A7105_Strobe(A7105_STANDBY);
-    if (!A7105_Calibrate(0x01) || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)) return false;
+    if (!A7105_CalibrateIf()) return false;
     A7105_WriteReg(0x24, 0x13);
     A7105_WriteReg(0x26, 0x3B);
     uint8_t b1 = 0, b2 = 0;

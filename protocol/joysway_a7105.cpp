@@ -57,8 +57,7 @@ bool calibrate_with(uint32_t chip_id) {
 }
 
 bool joysway_init() {
-    for (uint8_t reg = 0; reg < sizeof A7105_regs; reg++)
-        if (A7105_regs[reg] != 0xFF) A7105_WriteReg(reg, A7105_regs[reg]);
+    A7105_WriteRegTable(A7105_regs);
     if (!calibrate_with(ID_COMMON) || !calibrate_with(id)) return false;
     A7105_SetTxRxMode(MODE_TX);
     tx_power = static_cast<uint8_t>(Model.tx_power);
