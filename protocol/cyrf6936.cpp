@@ -35,6 +35,10 @@ void CYRF_WriteRegister(uint8_t reg, uint8_t value) {
     release();
 }
 
+void CYRF_WriteRegisterList(std::span<const uint8_t[2]> regs) {
+    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+}
+
 void CYRF_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len) {
     select();
     PROTOSPI_xfer(WRITE | reg);

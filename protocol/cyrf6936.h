@@ -53,6 +53,8 @@ enum CyrfRegister : uint8_t {
 constexpr uint8_t CYRF_RX_BUFFER_SIZE = 16;
 
 void CYRF_WriteRegister(uint8_t reg, uint8_t value);
+// Writes each {register, value} pair of a set-up list in order.
+void CYRF_WriteRegisterList(std::span<const uint8_t[2]> regs);
 void CYRF_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len);
 uint8_t CYRF_ReadRegister(uint8_t reg);
 void CYRF_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len);

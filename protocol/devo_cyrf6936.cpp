@@ -70,7 +70,7 @@ void cyrf_init() {
         {CYRF_RX_OVERRIDE, 0x10},   {CYRF_TX_OVERRIDE, 0x00},     {CYRF_TX_LENGTH, 0x10},
         {CYRF_CLK_OVERRIDE, 0x02},  {CYRF_CLK_EN, 0x02},
     };
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegisterList(regs);
 }
 
 void cyrf_set_bound_sop_code() {

@@ -121,13 +121,8 @@ bool is_dsmx() { return Model.protocol == PROTOCOL_DSMX; }
 bool option_on(Option o) { return Model.protocol_opts[o] == 1; }
 bool telemetry_on() { return option_on(OPT_TELEMETRY); }
 
-template <size_t N>
-void write_list(const uint8_t (&regs)[N][2]) {
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
-}
-
 void cyrf_startup_config() {
-    write_list(init_vals);
+    CYRF_WriteRegisterList(init_vals);
     CYRF_WritePreamble(PREAMBLE);
 }
 
@@ -296,7 +291,7 @@ constexpr bool frame_b(uint16_t s) { return s >= SEND_B; }
 void restart_stuck_chip() {
     CYRF_Reset();
     cyrf_startup_config();
-    write_list(transfer_vals);
+    CYRF_WriteRegisterList(transfer_vals);
     CYRF_SetTxRxMode(MODE_TX);
 }
 
@@ -311,7 +306,7 @@ uint16_t dsm2_cb() {
             state = DATA_START;
             return delay.bind_check;
         case DATA_START:
-            write_list(transfer_vals);
+            CYRF_WriteRegisterList(transfer_vals);
             CYRF_SetTxRxMode(MODE_TX);
             chidx = 0;
             crcidx = 0;
@@ -404,7 +399,7 @@ void initialize(bool bind) {
     if (bind) {
         state = BIND_SEND;
         PROTOCOL_SetBindState(BIND_MSEC);
-        write_list(bind_vals);
+        CYRF_WriteRegisterList(bind_vals);
         CYRF_ConfigRFChannel(BIND_CHANNEL);
         CYRF_ConfigDataCode(pncodes[0][8].data(), 8);
         CYRF_ConfigDataCode(pncodes[0][8].data(), 8);

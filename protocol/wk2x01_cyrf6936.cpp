@@ -64,7 +64,7 @@ void cyrf_init() {
         {CYRF_CLK_EN, 0x02},        {CYRF_CLK_OVERRIDE, 0x02},
     };
     CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>(Model.tx_power | 0x28));
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegisterList(regs);
     CYRF_ConfigSOPCode(sopcodes);
     CYRF_WriteRegister(CYRF_XACT_CFG, 0x28);
     CYRF_WriteRegister(CYRF_RX_OVERRIDE, 0x10);
