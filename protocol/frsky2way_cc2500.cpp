@@ -230,8 +230,7 @@ bool FRSKY2WAY_ParseTelemetry(std::span<const uint8_t> p) {
     FRSKY_SetValue(TELEM_FRSKY_VOLT1, p[3] * 52 / 10);
     FRSKY_SetValue(TELEM_FRSKY_VOLT2, p[4] * sensors.ad2gain * 132 / 1000);
     FRSKY_SetValue(TELEM_FRSKY_RSSI, p[5]);
-    FRSKY_SetValue(TELEM_FRSKY_LQI, last & 0x7F);
-    FRSKY_SetValue(TELEM_FRSKY_LRSSI, static_cast<int8_t>(p[len - 2]) / 2 - 70);
+    FRSKY_SetLinkValues(p[len - 2], last);
     if (p[0] > 6 && p[6] >= 1 && p[6] <= p[0] - 7) {
         sequence = static_cast<uint8_t>((sequence + 1) % 32);
         if (p[7] != sequence) {

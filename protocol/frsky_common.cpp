@@ -1,5 +1,6 @@
 #include "protocol/frsky_common.h"
 
+#include "model/telemetry.h"
 #include "protocol/channel_scale.h"
 #include "protocol/txid.h"
 
@@ -39,6 +40,11 @@ void FRSKY_SendBind(const uint8_t* packet) {
     CC2500_Strobe(CC2500_SIDLE);
     CC2500_WriteReg(CC2500_0A_CHANNR, 0);
     FRSKY_Send(packet);
+}
+
+void FRSKY_SetLinkValues(uint8_t rssi_status, uint8_t lqi_status) {
+    FRSKY_SetValue(TELEM_FRSKY_LQI, lqi_status & 0x7F);
+    FRSKY_SetValue(TELEM_FRSKY_LRSSI, static_cast<int8_t>(rssi_status) / 2 - 70);
 }
 
 uint8_t FRSKY_FirstState(bool bind, uint8_t data_state) {

@@ -43,6 +43,10 @@ uint8_t FRSKY_FirstState(bool bind, uint8_t data_state);
 // worth), 2250 for a channel the model does not have.
 uint16_t FRSKY_D8Word(int ch, int num_channels);
 
+// The two status bytes the CC2500 appends to a received packet: LQI from the
+// low 7 bits of `lqi_status`, the link RSSI from the signed `rssi_status`.
+void FRSKY_SetLinkValues(uint8_t rssi_status, uint8_t lqi_status);
+
 // The command handler of the two-way modules: the user's telemetry reset
 // clears `sensors` (ground level, capacity, minimum cell); the rest is `d`'s.
 intptr_t FRSKY_Command(const ProtoDesc& d, FrskyTelemetry& sensors, ProtoCommand cmd);

@@ -348,8 +348,7 @@ bool FRSKYX_CheckTelemetry(std::span<const uint8_t> p) {
         FRSKY_SetValue(TELEM_FRSKY_RSSI, p[4] & 0x7F);
     else
         FRSKY_SetValue(TELEM_FRSKY_VOLT1, p[4] * 10);
-    FRSKY_SetValue(TELEM_FRSKY_LQI, p[16] & 0x7F);
-    FRSKY_SetValue(TELEM_FRSKY_LRSSI, static_cast<int8_t>(p[15]) / 2 - 70);
+    FRSKY_SetLinkValues(p[15], p[16]);
 
     const uint8_t seq = p[5];
     if ((seq & 0x0F) == SEQ_RESET || (seq >> 4) == SEQ_RESET) {
