@@ -70,5 +70,8 @@ inline uint8_t CC2500_ReadPacket(std::span<uint8_t> dest, unsigned reported) {
     return CC2500_ReadData(dest.data(), PROTO_RxLen(reported, dest.size(), CC2500_FIFO_SIZE));
 }
 void CC2500_SetTxRxMode(TxRxMode mode);
+// The "Freq-Fine" trim: when `option` (as a byte) differs from `fine`, the
+// value last written, FSCTRL0 takes it; answers whether it changed.
+bool CC2500_FollowFineTune(uint8_t& fine, int16_t option);
 void CC2500_SetPower(int level);
 // CC2500_Reset() is the platform's (core/target.h).

@@ -156,10 +156,7 @@ void build_data_packet() {
 }
 
 uint16_t corona_callback() {
-    if (fine != freq_fine()) {
-        fine = freq_fine();
-        CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
-    }
+    CC2500_FollowFineTune(fine, freq_fine());
     if (bind_counter) {
         if (--bind_counter == 0) PROTOCOL_SetBindState(0);
         build_bind_packet();

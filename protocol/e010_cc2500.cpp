@@ -108,10 +108,7 @@ uint16_t e010_callback() {
             PROTOCOL_SetBindState(0);
         }
     } else {
-        if (fine != freq_fine()) {
-            fine = freq_fine();
-            CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
-        }
+        CC2500_FollowFineTune(fine, freq_fine());
         send_packet(false);
     }
     return PERIOD;

@@ -254,11 +254,7 @@ uint16_t frskyx_cb() {
             state = DATA_SEND;
             return 1;
         case DATA_SEND: {
-            const auto f = static_cast<uint8_t>(opt(FRSKYX_OPT_FINE));
-            if (f != fine) {
-                fine = f;
-                CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
-            }
+            CC2500_FollowFineTune(fine, opt(FRSKYX_OPT_FINE));
             CC2500_SetTxRxMode(MODE_TX);
             tune(channr);
             CC2500_SetPower(Model.tx_power);

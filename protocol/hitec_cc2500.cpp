@@ -224,10 +224,8 @@ uint16_t hitec_callback() {
             }
             return 2000;
         case 2:
-            if (fine != freq_fine()) {
+            if (CC2500_FollowFineTune(fine, freq_fine())) {
                 // A new tuning means a new calibration of every channel.
-                fine = freq_fine();
-                CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
                 phase = 0;
                 return 462;
             }
