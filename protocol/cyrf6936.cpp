@@ -61,6 +61,19 @@ void CYRF_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len) {
     release();
 }
 
+uint8_t CYRF_WaitTxIrq(uint8_t mask, int reads) {
+    uint8_t reg = 0;
+    for (int i = 0; i < reads; i++) {
+        reg = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
+        if (reg & mask) break;
+    }
+    return reg;
+}
+
+bool CYRF_TxStuck(uint8_t tx_irq_status) {
+    return (tx_irq_status & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80);
+}
+
 void CYRF_SetTxRxMode(TxRxMode mode) {
     CYRF_WriteRegister(CYRF_XACT_CFG, mode == MODE_TX ? 0x28 : mode == MODE_RX ? 0x2C : 0x24);
     switch (module_kind()) {

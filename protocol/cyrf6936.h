@@ -60,6 +60,13 @@ uint8_t CYRF_ReadRegister(uint8_t reg);
 void CYRF_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len);
 
 void CYRF_SetTxRxMode(TxRxMode mode);
+// Reads TX_IRQ_STATUS up to `reads` times, stopping at the first read with a
+// bit of `mask` set (bounded: a chip that never finishes does not hold the
+// caller); answers the last value read, 0 when there was none.
+uint8_t CYRF_WaitTxIrq(uint8_t mask, int reads);
+// After such a wait: the send is stuck (an error without completion, or the
+// transmitter still busy) and the chip wants starting afresh.
+bool CYRF_TxStuck(uint8_t tx_irq_status);
 void CYRF_ConfigRFChannel(uint8_t ch);
 void CYRF_SetPower(uint8_t level);
 void CYRF_ConfigCRCSeed(uint16_t seed);

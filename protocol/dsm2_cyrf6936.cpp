@@ -248,16 +248,6 @@ void receive_check() {
     DSM_ParseTelemetry(std::span<const uint8_t>(packet, got), option_on(OPT_FLOG_FILTER));
 }
 
-// Waits for the send to finish; answers the last TX_IRQ_STATUS read.
-uint8_t wait_for_send(int reads) {
-    uint8_t reg = 0;
-    for (int i = 0; i < reads; i++) {
-        reg = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
-        if (reg & 0x02) break;
-    }
-    return reg;
-}
-
 // The frame as named steps. A frame is A then B (B only with more than
 // seven channels); each half is sent, re-sent on the next hop, and followed
 // by a receive window when telemetry is on.
@@ -321,10 +311,9 @@ uint16_t dsm2_cb() {
             return delay.send;
         case CHECK_A:
         case CHECK_B: {
-            const uint8_t reg = wait_for_send(20);
+            const uint8_t reg = CYRF_WaitTxIrq(0x02, 20);
             // Stuck in transmit: start the chip afresh.
-            if (telemetry_on() && ((reg & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80)))
-                restart_stuck_chip();
+            if (telemetry_on() && CYRF_TxStuck(reg)) restart_stuck_chip();
             set_sop_data_crc();
             state++;
             return delay.check;
@@ -336,7 +325,7 @@ uint16_t dsm2_cb() {
             return delay.resend;
         case CHECK_RESEND_A:
         case CHECK_RESEND_B:
-            wait_for_send(21);
+            CYRF_WaitTxIrq(0x02, 21);
             if (state == CHECK_RESEND_A)
                 CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>((Model.tx_power & 0x07) | 0x28));
             if (telemetry_on()) {

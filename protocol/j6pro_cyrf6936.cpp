@@ -129,8 +129,7 @@ uint16_t j6pro_cb() {
                 state = BIND_LISTEN;
                 return 3000;
             case BIND_LISTEN:
-                for (int i = 0; i < 21; i++)
-                    if (CYRF_ReadRegister(CYRF_TX_IRQ_STATUS) & 0x06) break;
+                CYRF_WaitTxIrq(0x06, 21);
                 CYRF_ConfigRFChannel(ANSWER_CHANNEL);
                 CYRF_SetTxRxMode(MODE_RX);
                 CYRF_WriteRegister(CYRF_RX_CTRL, 0x80);
