@@ -100,3 +100,10 @@ void A7105_AdjustLOBaseFreq(int16_t offset) {
     A7105_WriteReg(A7105_12_PLL_IV, fraction >> 8);
     A7105_WriteReg(A7105_13_PLL_V, fraction & 0xFF);
 }
+
+bool A7105_FollowFreqTune(int16_t& offset, int16_t option) {
+    if (offset == option) return false;
+    offset = option;
+    A7105_AdjustLOBaseFreq(offset);
+    return true;
+}

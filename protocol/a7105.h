@@ -50,4 +50,7 @@ void A7105_SetTxRxMode(TxRxMode mode);
 void A7105_SetPower(int level);
 // Shifts the base frequency by `offset` (the "Freq Tune" option).
 void A7105_AdjustLOBaseFreq(int16_t offset);
+// When `option` differs from `offset`, the tuning last applied: takes it and
+// shifts the base frequency; answers whether it changed.
+bool A7105_FollowFreqTune(int16_t& offset, int16_t option);
 // A7105_Reset() is the platform's (core/target.h).

@@ -263,10 +263,7 @@ void start_listening() {
 }
 
 uint16_t afhds2a_cb() {
-    if (freq_offset != opt(AFHDS2A_OPT_FREQ_TUNE)) {
-        freq_offset = opt(AFHDS2A_OPT_FREQ_TUNE);
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105_FollowFreqTune(freq_offset, opt(AFHDS2A_OPT_FREQ_TUNE));
     switch (state) {
         case BIND1:
         case BIND2:

@@ -225,7 +225,7 @@ uint16_t period() {
 }
 
 uint16_t bugs3_cb() {
-    if (freq_offset != Model.protocol_opts[OPT_FREQ_TUNE]) apply_freq_tune();
+    A7105_FollowFreqTune(freq_offset, Model.protocol_opts[OPT_FREQ_TUNE]);
     return static_cast<uint16_t>(period() / PERIOD_UNIT);
 }
 

@@ -65,9 +65,7 @@ void apply_freq_tune() {
     freq_offset = opt(OPT_FREQ_TUNE);
     A7105_AdjustLOBaseFreq(freq_offset);
 }
-void retune_if_changed() {
-    if (freq_offset != opt(OPT_FREQ_TUNE)) apply_freq_tune();
-}
+void retune_if_changed() { A7105_FollowFreqTune(freq_offset, opt(OPT_FREQ_TUNE)); }
 
 // Polls the status register until the chip is no longer busy; false when it
 // still was after `tries` reads.

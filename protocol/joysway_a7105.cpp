@@ -104,10 +104,7 @@ uint16_t joysway_cb() {
         tx_power = static_cast<uint8_t>(Model.tx_power);
         A7105_SetPower(tx_power);
     }
-    if (freq_offset != Model.protocol_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.protocol_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105_FollowFreqTune(freq_offset, Model.protocol_opts[OPT_FREQ_TUNE]);
     return 6000;
 }
 
