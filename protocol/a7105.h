@@ -48,6 +48,14 @@ inline uint8_t A7105_ReadPacket(std::span<uint8_t> dest, unsigned reported) {
 }
 void A7105_SetTxRxMode(TxRxMode mode);
 void A7105_SetPower(int level);
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it.
+inline void A7105_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    A7105_SetPower(level);
+}
 // Shifts the base frequency by `offset` (the "Freq Tune" option).
 void A7105_AdjustLOBaseFreq(int16_t offset);
 // When `option` differs from `offset`, the tuning last applied: takes it and

@@ -249,10 +249,7 @@ void data_step() {
     packet_type = packet_count % 1313 == 0   ? PKT_SETTINGS
                   : packet_count % 1569 == 0 ? PKT_FAILSAFE
                                              : PKT_STICKS;
-    if (tx_power != Model.tx_power) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        A7105_SetPower(tx_power);
-    }
+    A7105_FollowPower(tx_power);
     receive_answer();
     packet_count++;
 }

@@ -74,4 +74,12 @@ void CC2500_SetTxRxMode(TxRxMode mode);
 // value last written, FSCTRL0 takes it; answers whether it changed.
 bool CC2500_FollowFineTune(uint8_t& fine, int16_t option);
 void CC2500_SetPower(int level);
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it.
+inline void CC2500_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    CC2500_SetPower(level);
+}
 // CC2500_Reset() is the platform's (core/target.h).

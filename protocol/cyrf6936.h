@@ -69,6 +69,14 @@ uint8_t CYRF_WaitTxIrq(uint8_t mask, int reads);
 bool CYRF_TxStuck(uint8_t tx_irq_status);
 void CYRF_ConfigRFChannel(uint8_t ch);
 void CYRF_SetPower(uint8_t level);
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it.
+inline void CYRF_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    CYRF_SetPower(level);
+}
 void CYRF_ConfigCRCSeed(uint16_t seed);
 void CYRF_ConfigSOPCode(const uint8_t* code);  // 8 bytes
 void CYRF_ConfigDataCode(const uint8_t* code, uint8_t len);

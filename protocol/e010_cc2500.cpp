@@ -91,10 +91,7 @@ void send_packet(bool bind) {
     CC2500_Strobe(CC2500_SIDLE);
     CC2500_Strobe(CC2500_SFTX);
     xn297l_write_payload(packet, MJXQ_PACKET_SIZE);
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CC2500_SetPower(tx_power);
-    }
+    CC2500_FollowPower(tx_power);
 }
 
 uint16_t e010_callback() {

@@ -100,10 +100,7 @@ uint16_t joysway_cb() {
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteData(packet, PACKET_SIZE, ch);
     counter++;
-    if (tx_power != Model.tx_power) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        A7105_SetPower(tx_power);
-    }
+    A7105_FollowPower(tx_power);
     A7105_FollowFreqTune(freq_offset, Model.protocol_opts[OPT_FREQ_TUNE]);
     return 6000;
 }

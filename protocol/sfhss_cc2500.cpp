@@ -65,12 +65,7 @@ void get_tx_id() {
     tx_id[1] = static_cast<uint8_t>(w);
 }
 
-void tune_power() {
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CC2500_SetPower(tx_power);
-    }
-}
+void tune_power() { CC2500_FollowPower(tx_power); }
 
 void rf_init() {
     CC2500_Reset();

@@ -139,10 +139,7 @@ uint8_t build_data() {
 
 void send_data() {
     const uint8_t len = build_data();
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CYRF_SetPower(tx_power);
-    }
+    CYRF_FollowPower(tx_power);
     if (fine != Model.protocol_opts[OPT_FREQ_FINE]) {
         fine = Model.protocol_opts[OPT_FREQ_FINE];
         tune_cyrf();
