@@ -58,6 +58,8 @@ struct CcReg {
 };
 // Writes each register of `regs` in order, one access each.
 void CC2500_WriteRegs(std::span<const CcReg> regs);
+// Register i <- values[i] from register 0, one access each (not a burst).
+void CC2500_WriteRegTable(std::span<const uint8_t> values);
 uint8_t CC2500_ReadReg(uint8_t reg);
 void CC2500_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len);
 // Burst read of len bytes, never more than a FIFO holds; answers the number read.

@@ -80,7 +80,7 @@ void corona_init() {
 
 void rf_init() {
     CC2500_Strobe(CC2500_SIDLE);
-    for (uint8_t i = 0; i < sizeof CORONA_init_values; i++) CC2500_WriteReg(i, CORONA_init_values[i]);
+    CC2500_WriteRegTable(CORONA_init_values);
     CC2500_Strobe(CC2500_SCAL);
     CC2500_ReadReg(CC2500_25_FSCAL1);
     if (format() == V2)

@@ -79,7 +79,7 @@ void rf_channels() {
 
 void rf_init() {
     CC2500_Strobe(CC2500_SIDLE);
-    for (uint8_t i = 0; i < sizeof init_values; i++) CC2500_WriteReg(i, init_values[i]);
+    CC2500_WriteRegTable(init_values);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);
 }
