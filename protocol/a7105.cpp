@@ -21,6 +21,11 @@ void A7105_WriteReg(uint8_t reg, uint8_t value) {
     release();
 }
 
+void A7105_WriteRegTable(std::span<const uint8_t> values) {
+    for (size_t reg = 0; reg < values.size(); reg++)
+        if (values[reg] != 0xFF) A7105_WriteReg(static_cast<uint8_t>(reg), values[reg]);
+}
+
 uint8_t A7105_ReadReg(uint8_t reg) {
     select();
     PROTOSPI_xfer(READ | reg);
@@ -94,4 +99,11 @@ void A7105_AdjustLOBaseFreq(int16_t offset) {
     }
     A7105_WriteReg(A7105_12_PLL_IV, fraction >> 8);
     A7105_WriteReg(A7105_13_PLL_V, fraction & 0xFF);
+}
+
+bool A7105_FollowFreqTune(int16_t& offset, int16_t option) {
+    if (offset == option) return false;
+    offset = option;
+    A7105_AdjustLOBaseFreq(offset);
+    return true;
 }

@@ -36,6 +36,8 @@ constexpr uint8_t A7105_FIFO_SIZE = 64;
 
 void A7105_WriteReg(uint8_t reg, uint8_t value);
 uint8_t A7105_ReadReg(uint8_t reg);
+// Register i <- values[i] from register 0; 0xFF leaves a register alone.
+void A7105_WriteRegTable(std::span<const uint8_t> values);
 void A7105_Strobe(uint8_t cmd);
 void A7105_WriteID(uint32_t id);
 void A7105_WriteData(const uint8_t* data, uint8_t len, uint8_t channel);
@@ -46,6 +48,17 @@ inline uint8_t A7105_ReadPacket(std::span<uint8_t> dest, unsigned reported) {
 }
 void A7105_SetTxRxMode(TxRxMode mode);
 void A7105_SetPower(int level);
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it.
+inline void A7105_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    A7105_SetPower(level);
+}
 // Shifts the base frequency by `offset` (the "Freq Tune" option).
 void A7105_AdjustLOBaseFreq(int16_t offset);
+// When `option` differs from `offset`, the tuning last applied: takes it and
+// shifts the base frequency; answers whether it changed.
+bool A7105_FollowFreqTune(int16_t& offset, int16_t option);
 // A7105_Reset() is the platform's (core/target.h).

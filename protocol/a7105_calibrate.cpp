@@ -19,8 +19,10 @@ bool A7105_Calibrate(uint8_t what) {
     return false;
 }
 
+bool A7105_CalibrateIf() { return A7105_Calibrate(0x01) && !(A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10); }
+
 bool A7105_CalibrateIfAndVco() {
-    if (!A7105_Calibrate(0x01) || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)) return false;
+    if (!A7105_CalibrateIf()) return false;
     A7105_WriteReg(0x24, 0x13);
     A7105_WriteReg(0x26, 0x3B);
     for (uint8_t ch : {uint8_t{0x00}, uint8_t{0xA0}}) {

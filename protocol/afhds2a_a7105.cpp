@@ -78,8 +78,7 @@ void put_word(int at, uint16_t v) {
 
 bool afhds2a_init() {
     A7105_WriteID(0x5475C52A);
-    for (uint8_t reg = 0; reg < sizeof AFHDS2A_regs; reg++)
-        if (AFHDS2A_regs[reg] != 0xFF) A7105_WriteReg(reg, AFHDS2A_regs[reg]);
+    A7105_WriteRegTable(AFHDS2A_regs);
     A7105_Strobe(A7105_STANDBY);
     A7105_SetTxRxMode(MODE_TX);
 
@@ -250,10 +249,7 @@ void data_step() {
     packet_type = packet_count % 1313 == 0   ? PKT_SETTINGS
                   : packet_count % 1569 == 0 ? PKT_FAILSAFE
                                              : PKT_STICKS;
-    if (tx_power != Model.tx_power) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        A7105_SetPower(tx_power);
-    }
+    A7105_FollowPower(tx_power);
     receive_answer();
     packet_count++;
 }
@@ -264,10 +260,7 @@ void start_listening() {
 }
 
 uint16_t afhds2a_cb() {
-    if (freq_offset != opt(AFHDS2A_OPT_FREQ_TUNE)) {
-        freq_offset = opt(AFHDS2A_OPT_FREQ_TUNE);
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105_FollowFreqTune(freq_offset, opt(AFHDS2A_OPT_FREQ_TUNE));
     switch (state) {
         case BIND1:
         case BIND2:

@@ -92,7 +92,7 @@ bool bugs3_init() {
     };
     for (const auto& r : regs) A7105_WriteReg(r[0], r[1]);
     A7105_Strobe(A7105_STANDBY);
-    if (!A7105_Calibrate(0x01) || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)) return false;
+    if (!A7105_CalibrateIf()) return false;
     A7105_WriteReg(0x24, 0x13);
     A7105_WriteReg(0x26, 0x3B);
     uint8_t b1 = 0, b2 = 0;
@@ -225,7 +225,7 @@ uint16_t period() {
 }
 
 uint16_t bugs3_cb() {
-    if (freq_offset != Model.protocol_opts[OPT_FREQ_TUNE]) apply_freq_tune();
+    A7105_FollowFreqTune(freq_offset, Model.protocol_opts[OPT_FREQ_TUNE]);
     return static_cast<uint16_t>(period() / PERIOD_UNIT);
 }
 

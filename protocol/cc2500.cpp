@@ -23,6 +23,22 @@ void CC2500_WriteReg(uint8_t reg, uint8_t value) {
     release();
 }
 
+bool CC2500_FollowFineTune(uint8_t& fine, int16_t option) {
+    const auto f = static_cast<uint8_t>(option);
+    if (f == fine) return false;
+    fine = f;
+    CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
+    return true;
+}
+
+void CC2500_WriteRegs(std::span<const CcReg> regs) {
+    for (const CcReg& r : regs) CC2500_WriteReg(r.reg, r.value);
+}
+
+void CC2500_WriteRegTable(std::span<const uint8_t> values) {
+    for (size_t reg = 0; reg < values.size(); reg++) CC2500_WriteReg(static_cast<uint8_t>(reg), values[reg]);
+}
+
 uint8_t CC2500_ReadReg(uint8_t reg) {
     select();
     PROTOSPI_xfer(READ | reg);

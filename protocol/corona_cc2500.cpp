@@ -13,8 +13,6 @@ namespace {
 constexpr int MAX_CHANNELS = 8;
 constexpr uint16_t V2_ID_PACKETS = 400;
 
-constexpr uint8_t CC2500_0A_CHANNR = 0x0A, CC2500_0C_FSCTRL0 = 0x0C, CC2500_25_FSCAL1 = 0x25;
-
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 enum Format : int16_t { V1 = 0, V2 = 1, FDV3 = 2 };
 
@@ -26,11 +24,8 @@ constexpr uint8_t CORONA_init_values[0x2F] = {
     0x5B, 0xF8, 0x03, 0x23, 0xF8, 0x47, 0x07, 0x30, 0x18, 0x16, 0x6C, 0x43, 0x40, 0x91, 0x87, 0x6B,
     0xF8, 0x56, 0x10, 0xA9, 0x0A, 0x00, 0x11, 0x41, 0x00, 0x59, 0x7F, 0x3F, 0x81, 0x35, 0x0B,
 };
-struct RegValue {
-    uint8_t reg, value;
-};
-constexpr RegValue v2_regs[] = {{0x0A, 0xB8}, {0x0E, 0x80}, {0x0F, 0x00}, {0x15, 0x50},
-                                {0x17, 0x00}, {0x1B, 0x67}, {0x1C, 0xFB}, {0x1D, 0xDC}};
+constexpr CcReg v2_regs[] = {{0x0A, 0xB8}, {0x0E, 0x80}, {0x0F, 0x00}, {0x15, 0x50},
+                             {0x17, 0x00}, {0x1B, 0x67}, {0x1C, 0xFB}, {0x1D, 0xDC}};
 
 // Per format: bind indication and length, and the data periods on the three
 // hop channels.
@@ -85,11 +80,11 @@ void corona_init() {
 
 void rf_init() {
     CC2500_Strobe(CC2500_SIDLE);
-    for (uint8_t i = 0; i < sizeof CORONA_init_values; i++) CC2500_WriteReg(i, CORONA_init_values[i]);
+    CC2500_WriteRegTable(CORONA_init_values);
     CC2500_Strobe(CC2500_SCAL);
     CC2500_ReadReg(CC2500_25_FSCAL1);
     if (format() == V2)
-        for (const auto& r : v2_regs) CC2500_WriteReg(r.reg, r.value);
+        CC2500_WriteRegs(v2_regs);
     else if (format() == FDV3)
         CC2500_WriteReg(0x15, 0x50);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
@@ -161,10 +156,7 @@ void build_data_packet() {
 }
 
 uint16_t corona_callback() {
-    if (fine != freq_fine()) {
-        fine = freq_fine();
-        CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
-    }
+    CC2500_FollowFineTune(fine, freq_fine());
     if (bind_counter) {
         if (--bind_counter == 0) PROTOCOL_SetBindState(0);
         build_bind_packet();

@@ -35,6 +35,10 @@ void CYRF_WriteRegister(uint8_t reg, uint8_t value) {
     release();
 }
 
+void CYRF_WriteRegisterList(std::span<const uint8_t[2]> regs) {
+    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+}
+
 void CYRF_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len) {
     select();
     PROTOSPI_xfer(WRITE | reg);
@@ -55,6 +59,19 @@ void CYRF_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len) {
     PROTOSPI_xfer(reg & 0x7F);
     for (uint8_t i = 0; i < len; i++) data[i] = PROTOSPI_xfer(0x00);
     release();
+}
+
+uint8_t CYRF_WaitTxIrq(uint8_t mask, int reads) {
+    uint8_t reg = 0;
+    for (int i = 0; i < reads; i++) {
+        reg = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
+        if (reg & mask) break;
+    }
+    return reg;
+}
+
+bool CYRF_TxStuck(uint8_t tx_irq_status) {
+    return (tx_irq_status & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80);
 }
 
 void CYRF_SetTxRxMode(TxRxMode mode) {

@@ -53,13 +53,30 @@ enum CyrfRegister : uint8_t {
 constexpr uint8_t CYRF_RX_BUFFER_SIZE = 16;
 
 void CYRF_WriteRegister(uint8_t reg, uint8_t value);
+// Writes each {register, value} pair of a set-up list in order.
+void CYRF_WriteRegisterList(std::span<const uint8_t[2]> regs);
 void CYRF_WriteRegisterMulti(uint8_t reg, const uint8_t* data, uint8_t len);
 uint8_t CYRF_ReadRegister(uint8_t reg);
 void CYRF_ReadRegisterMulti(uint8_t reg, uint8_t* data, uint8_t len);
 
 void CYRF_SetTxRxMode(TxRxMode mode);
+// Reads TX_IRQ_STATUS up to `reads` times, stopping at the first read with a
+// bit of `mask` set (bounded: a chip that never finishes does not hold the
+// caller); answers the last value read, 0 when there was none.
+uint8_t CYRF_WaitTxIrq(uint8_t mask, int reads);
+// After such a wait: the send is stuck (an error without completion, or the
+// transmitter still busy) and the chip wants starting afresh.
+bool CYRF_TxStuck(uint8_t tx_irq_status);
 void CYRF_ConfigRFChannel(uint8_t ch);
 void CYRF_SetPower(uint8_t level);
+// Applies the model's power level when it differs from `applied` (the level
+// last set) and remembers it.
+inline void CYRF_FollowPower(uint8_t& applied) {
+    const uint8_t level = static_cast<uint8_t>(Model.tx_power);
+    if (level == applied) return;
+    applied = level;
+    CYRF_SetPower(level);
+}
 void CYRF_ConfigCRCSeed(uint16_t seed);
 void CYRF_ConfigSOPCode(const uint8_t* code);  // 8 bytes
 void CYRF_ConfigDataCode(const uint8_t* code, uint8_t len);

@@ -70,7 +70,7 @@ void cyrf_init() {
         {CYRF_RX_OVERRIDE, 0x10},   {CYRF_TX_OVERRIDE, 0x00},     {CYRF_TX_LENGTH, 0x10},
         {CYRF_CLK_OVERRIDE, 0x02},  {CYRF_CLK_EN, 0x02},
     };
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegisterList(regs);
 }
 
 void cyrf_set_bound_sop_code() {
@@ -234,12 +234,7 @@ uint16_t devo_telemetry_cb() {
         return 900;
     }
     if (txState == 1) {
-        uint8_t reg = 0;
-        for (int i = 0; i < TX_WAIT_LOOPS_TELEMETRY; i++) {
-            reg = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
-            if (reg & 0x02) break;
-        }
-        if ((reg & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80)) {
+        if (CYRF_TxStuck(CYRF_WaitTxIrq(0x02, TX_WAIT_LOOPS_TELEMETRY))) {
             // Stuck: start the chip afresh on the same channel.
             CYRF_Reset();
             cyrf_init();
@@ -277,10 +272,7 @@ uint16_t devo_cb() {
         return 1200;
     }
     txState = 0;
-    bool complete = false;
-    for (int i = 0; i < TX_WAIT_LOOPS_PLAIN && !complete; i++)
-        complete = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS) & 0x02;
-    if (!complete) return 1200;
+    if (!(CYRF_WaitTxIrq(0x02, TX_WAIT_LOOPS_PLAIN) & 0x02)) return 1200;
     if (state == SEQ_BOUND) {
         state = SEQ_DATA_3;
         cyrf_set_bound_sop_code();

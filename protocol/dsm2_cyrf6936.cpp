@@ -121,13 +121,8 @@ bool is_dsmx() { return Model.protocol == PROTOCOL_DSMX; }
 bool option_on(Option o) { return Model.protocol_opts[o] == 1; }
 bool telemetry_on() { return option_on(OPT_TELEMETRY); }
 
-template <size_t N>
-void write_list(const uint8_t (&regs)[N][2]) {
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
-}
-
 void cyrf_startup_config() {
-    write_list(init_vals);
+    CYRF_WriteRegisterList(init_vals);
     CYRF_WritePreamble(PREAMBLE);
 }
 
@@ -253,16 +248,6 @@ void receive_check() {
     DSM_ParseTelemetry(std::span<const uint8_t>(packet, got), option_on(OPT_FLOG_FILTER));
 }
 
-// Waits for the send to finish; answers the last TX_IRQ_STATUS read.
-uint8_t wait_for_send(int reads) {
-    uint8_t reg = 0;
-    for (int i = 0; i < reads; i++) {
-        reg = CYRF_ReadRegister(CYRF_TX_IRQ_STATUS);
-        if (reg & 0x02) break;
-    }
-    return reg;
-}
-
 // The frame as named steps. A frame is A then B (B only with more than
 // seven channels); each half is sent, re-sent on the next hop, and followed
 // by a receive window when telemetry is on.
@@ -296,7 +281,7 @@ constexpr bool frame_b(uint16_t s) { return s >= SEND_B; }
 void restart_stuck_chip() {
     CYRF_Reset();
     cyrf_startup_config();
-    write_list(transfer_vals);
+    CYRF_WriteRegisterList(transfer_vals);
     CYRF_SetTxRxMode(MODE_TX);
 }
 
@@ -311,7 +296,7 @@ uint16_t dsm2_cb() {
             state = DATA_START;
             return delay.bind_check;
         case DATA_START:
-            write_list(transfer_vals);
+            CYRF_WriteRegisterList(transfer_vals);
             CYRF_SetTxRxMode(MODE_TX);
             chidx = 0;
             crcidx = 0;
@@ -326,10 +311,9 @@ uint16_t dsm2_cb() {
             return delay.send;
         case CHECK_A:
         case CHECK_B: {
-            const uint8_t reg = wait_for_send(20);
+            const uint8_t reg = CYRF_WaitTxIrq(0x02, 20);
             // Stuck in transmit: start the chip afresh.
-            if (telemetry_on() && ((reg & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_TX_CTRL) & 0x80)))
-                restart_stuck_chip();
+            if (telemetry_on() && CYRF_TxStuck(reg)) restart_stuck_chip();
             set_sop_data_crc();
             state++;
             return delay.check;
@@ -341,7 +325,7 @@ uint16_t dsm2_cb() {
             return delay.resend;
         case CHECK_RESEND_A:
         case CHECK_RESEND_B:
-            wait_for_send(21);
+            CYRF_WaitTxIrq(0x02, 21);
             if (state == CHECK_RESEND_A)
                 CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>((Model.tx_power & 0x07) | 0x28));
             if (telemetry_on()) {
@@ -404,7 +388,7 @@ void initialize(bool bind) {
     if (bind) {
         state = BIND_SEND;
         PROTOCOL_SetBindState(BIND_MSEC);
-        write_list(bind_vals);
+        CYRF_WriteRegisterList(bind_vals);
         CYRF_ConfigRFChannel(BIND_CHANNEL);
         CYRF_ConfigDataCode(pncodes[0][8].data(), 8);
         CYRF_ConfigDataCode(pncodes[0][8].data(), 8);

@@ -17,9 +17,6 @@ constexpr uint16_t BIND_PACKETS = 20;
 constexpr uint16_t PERIOD = 150;
 constexpr uint32_t BIND_MSEC = 3;
 
-constexpr uint8_t CC2500_0A_CHANNR = 0x0A;
-constexpr uint8_t CC2500_0C_FSCTRL0 = 0x0C;
-
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 
 const char* const e010_opts[] = {"Format", "E010", "Phoenix", nullptr, "Freq-Fine",
@@ -30,11 +27,8 @@ constexpr uint8_t xn297_preamble[3] = {0x71, 0x0F, 0x55};
 constexpr uint8_t tx_address[5] = {0x6D, 0x6A, 0x77, 0x77, 0x77};
 constexpr uint8_t bind_channels[4] = {0x36, 0x3E, 0x46, 0x2E};
 
-struct RegValue {
-    uint8_t reg, value;
-};
 // clang-format off
-constexpr RegValue xn297l_regs[] = {
+constexpr CcReg xn297l_regs[] = {
     {0x08, 0x01}, {0x0B, 0x0A}, {0x0C, 0x00}, {0x0D, 0x5C}, {0x0E, 0x4E}, {0x0F, 0xC3}, {0x10, 0x8D}, {0x11, 0x3B},
     {0x12, 0x10}, {0x13, 0x23}, {0x14, 0xA4}, {0x15, 0x62}, {0x18, 0x18}, {0x19, 0x1D}, {0x1A, 0x1C}, {0x1B, 0xC7},
     {0x1C, 0x00}, {0x1D, 0xB0}, {0x21, 0xB6}, {0x23, 0xEA}, {0x25, 0x00}, {0x26, 0x11},
@@ -81,7 +75,7 @@ void xn297l_write_payload(const uint8_t* msg, uint8_t len) {
 void xn297l_init() {
     CC2500_Reset();
     CC2500_Strobe(CC2500_SIDLE);
-    for (const auto& r : xn297l_regs) CC2500_WriteReg(r.reg, r.value);
+    CC2500_WriteRegs(xn297l_regs);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     xn297l_set_tx_addr(tx_address, 5);
@@ -97,10 +91,7 @@ void send_packet(bool bind) {
     CC2500_Strobe(CC2500_SIDLE);
     CC2500_Strobe(CC2500_SFTX);
     xn297l_write_payload(packet, MJXQ_PACKET_SIZE);
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CC2500_SetPower(tx_power);
-    }
+    CC2500_FollowPower(tx_power);
 }
 
 uint16_t e010_callback() {
@@ -114,10 +105,7 @@ uint16_t e010_callback() {
             PROTOCOL_SetBindState(0);
         }
     } else {
-        if (fine != freq_fine()) {
-            fine = freq_fine();
-            CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
-        }
+        CC2500_FollowFineTune(fine, freq_fine());
         send_packet(false);
     }
     return PERIOD;

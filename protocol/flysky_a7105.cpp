@@ -180,14 +180,8 @@ void build_packet(bool bind) {
 }
 
 uint16_t flysky_cb() {
-    if (tx_power != Model.tx_power) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        A7105_SetPower(tx_power);
-    }
-    if (freq_offset != Model.protocol_opts[FLYSKY_OPT_FREQ_TUNE]) {
-        freq_offset = Model.protocol_opts[FLYSKY_OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105_FollowPower(tx_power);
+    A7105_FollowFreqTune(freq_offset, Model.protocol_opts[FLYSKY_OPT_FREQ_TUNE]);
     if (bind_counter > 0) {
         build_packet(true);
         A7105_WriteData(packet, PACKET_SIZE, BIND_CHANNEL);

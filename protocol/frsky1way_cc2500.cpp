@@ -16,7 +16,6 @@ constexpr int BIND_DONE = 200;
 constexpr int DATA_FIRST = 201, DATA_LAST = 205;
 constexpr uint16_t BIND_DELAY = 0xD0D4;  // 53460
 constexpr uint16_t DATA_DELAY = 9006;
-constexpr uint8_t CHANNR = 0x0A, FSCTRL0 = 0x0C, FREQ0 = 0x0F;
 constexpr uint8_t COARSE_BASE = 99;  // FREQ0 = coarse - 99
 constexpr uint8_t BIND_CRC_INIT = 0x93;
 constexpr uint8_t MARK_FIRST = 0x0F, MARK_SECOND = 0xF0, MARK_NONE = 0x00;
@@ -42,7 +41,8 @@ void frsky_init() {
     // clang-format off
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0xFF}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFE},
-        {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x58}, {FREQ0, tuning.freq0()}, {0x10, 0xAA},
+        {0x0B, 0x08}, {CC2500_0C_FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x58},
+        {CC2500_0F_FREQ0, tuning.freq0()}, {0x10, 0xAA},
         {0x11, 0x10}, {0x12, 0x93}, {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x41},
     };
     // clang-format on
@@ -104,7 +104,7 @@ uint16_t frsky1way_cb() {
     calc_channel();
     CC2500_Strobe(CC2500_SIDLE);
     FRSKY_FollowTuning(tuning, FRSKY1WAY_OPT_FINE, FRSKY1WAY_OPT_COARSE);
-    CC2500_WriteReg(CHANNR, static_cast<uint8_t>(channel * 5 + 6));
+    CC2500_WriteReg(CC2500_0A_CHANNR, static_cast<uint8_t>(channel * 5 + 6));
     build_data_packet();
     if (state == DATA_LAST) {
         CC2500_SetPower(Model.tx_power);

@@ -19,13 +19,6 @@ constexpr int RX_SIZE = 39;  // the largest receive count the callback accepts
 constexpr uint8_t BIND_DONE = 10;
 constexpr uint8_t HOP_COUNTER_MOD = 188;
 constexpr uint8_t NUM_HOPS = 47;
-constexpr uint8_t CHANNR = 0x0A;
-constexpr uint8_t FSCTRL0 = 0x0C;
-constexpr uint8_t FREQ0 = 0x0F;
-constexpr uint8_t FSCAL3 = 0x23;
-constexpr uint8_t ADDR = 0x09;
-constexpr uint8_t PKTCTRL1 = 0x07;
-constexpr uint8_t RXBYTES = 0xFB;
 constexpr uint8_t COARSE_BASE = 0x27;
 constexpr uint8_t CRC_OK = 0x80;
 
@@ -92,8 +85,8 @@ void frsky2way_init(bool bind) {
     // clang-format off
     const CcReg front[] = {
         {0x17, 0x0C}, {0x18, 0x18}, {0x06, 0x19}, {0x07, 0x04}, {0x08, 0x05}, {0x3E, 0xFF},
-        {0x0B, 0x08}, {FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x76},
-        {FREQ0, tuning.freq0()}, {0x10, 0xAA}, {0x11, 0x39}, {0x12, 0x11},
+        {0x0B, 0x08}, {CC2500_0C_FSCTRL0, tuning.fine}, {0x0D, 0x5C}, {0x0E, 0x76},
+        {CC2500_0F_FREQ0, tuning.freq0()}, {0x10, 0xAA}, {0x11, 0x39}, {0x12, 0x11},
         {0x13, 0x23}, {0x14, 0x7A}, {0x15, 0x42},
     };
     // clang-format on
@@ -101,11 +94,11 @@ void frsky2way_init(bool bind) {
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(ADDR, bind ? 0x03 : id_low());
-    CC2500_WriteReg(PKTCTRL1, 0x04);
+    CC2500_WriteReg(CC2500_09_ADDR, bind ? 0x03 : id_low());
+    CC2500_WriteReg(CC2500_07_PKTCTRL1, 0x04);
     CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CHANNR, 0);
-    CC2500_WriteReg(FSCAL3, 0x89);
+    CC2500_WriteReg(CC2500_0A_CHANNR, 0);
+    CC2500_WriteReg(CC2500_23_FSCAL3, 0x89);
     CC2500_Strobe(CC2500_SFRX);
 }
 
@@ -147,8 +140,8 @@ void build_data_packet() {
 void send_step() {
     CC2500_Strobe(CC2500_SIDLE);
     FRSKY_FollowTuning(tuning, FRSKY2WAY_OPT_FINE, FRSKY2WAY_OPT_COARSE);
-    CC2500_WriteReg(CHANNR, hop_channel());
-    CC2500_WriteReg(FSCAL3, 0x89);
+    CC2500_WriteReg(CC2500_0A_CHANNR, hop_channel());
+    CC2500_WriteReg(CC2500_23_FSCAL3, 0x89);
     CC2500_Strobe(CC2500_SFRX);
     build_data_packet();
     FRSKY_Send(packet);
@@ -165,7 +158,7 @@ void check_canned_packet() {
 }
 
 void receive() {
-    const uint8_t len = CC2500_ReadReg(RXBYTES);
+    const uint8_t len = CC2500_ReadReg(CC2500_3B_RXBYTES);
     if (len >= 1 && len <= RX_SIZE) {
         const uint8_t got = CC2500_ReadPacket(rx, len);
         FRSKY2WAY_ParseTelemetry(std::span<const uint8_t>(rx, got));
@@ -200,8 +193,8 @@ uint16_t frsky2way_cb() {
         case 14:
             CC2500_SetTxRxMode(MODE_RX);
             CC2500_Strobe(CC2500_SIDLE);
-            CC2500_WriteReg(CHANNR, hop_channel());
-            CC2500_WriteReg(FSCAL3, 0x89);
+            CC2500_WriteReg(CC2500_0A_CHANNR, hop_channel());
+            CC2500_WriteReg(CC2500_23_FSCAL3, 0x89);
             state = 15;
             return 13;
         default:
@@ -237,8 +230,7 @@ bool FRSKY2WAY_ParseTelemetry(std::span<const uint8_t> p) {
     FRSKY_SetValue(TELEM_FRSKY_VOLT1, p[3] * 52 / 10);
     FRSKY_SetValue(TELEM_FRSKY_VOLT2, p[4] * sensors.ad2gain * 132 / 1000);
     FRSKY_SetValue(TELEM_FRSKY_RSSI, p[5]);
-    FRSKY_SetValue(TELEM_FRSKY_LQI, last & 0x7F);
-    FRSKY_SetValue(TELEM_FRSKY_LRSSI, static_cast<int8_t>(p[len - 2]) / 2 - 70);
+    FRSKY_SetLinkValues(p[len - 2], last);
     if (p[0] > 6 && p[6] >= 1 && p[6] <= p[0] - 7) {
         sequence = static_cast<uint8_t>((sequence + 1) % 32);
         if (p[7] != sequence) {

@@ -13,10 +13,6 @@
 // The generator fed with the serial number and the fixed id, one more round.
 uint32_t FRSKY_TxId();
 
-struct CcReg {
-    uint8_t reg;
-    uint8_t value;
-};
 // Writes `front` in order, then the registers every FrSky set-up ends with;
 // MDMCFG2 (0x1B) takes `mdmcfg2`.
 void FRSKY_WriteSetUp(std::span<const CcReg> front, uint8_t mdmcfg2 = 0x43);
@@ -46,6 +42,10 @@ uint8_t FRSKY_FirstState(bool bind, uint8_t data_state);
 // The D8 and V8 channel word: Channels x 600 / 10000 + 2250 (kept to 12 bits'
 // worth), 2250 for a channel the model does not have.
 uint16_t FRSKY_D8Word(int ch, int num_channels);
+
+// The two status bytes the CC2500 appends to a received packet: LQI from the
+// low 7 bits of `lqi_status`, the link RSSI from the signed `rssi_status`.
+void FRSKY_SetLinkValues(uint8_t rssi_status, uint8_t lqi_status);
 
 // The command handler of the two-way modules: the user's telemetry reset
 // clears `sensors` (ground level, capacity, minimum cell); the rest is `d`'s.

@@ -26,8 +26,6 @@ constexpr uint8_t SEQ_RESET = 8;
 constexpr uint8_t NO_SAVED = 0xFF;
 constexpr uint8_t FS_RUNNING = 0x10;
 constexpr int FS_INTERVAL = 64;
-constexpr uint8_t CHANNR = 0x0A, FSCTRL0 = 0x0C, FSCAL3 = 0x23, FSCAL2 = 0x24, FSCAL1 = 0x25, ADDR = 0x09;
-constexpr uint8_t RXBYTES = 0xFB;
 
 // clang-format off
 const char* const frskyx_opts[] = {
@@ -110,10 +108,10 @@ constexpr uint8_t hop_data(unsigned i) {
 static_assert(hop_data(1) == 212 && hop_data(46) == 27);
 
 void tune(uint8_t index) {
-    CC2500_WriteReg(FSCAL3, calData[index][0]);
-    CC2500_WriteReg(FSCAL2, calData[index][1]);
-    CC2500_WriteReg(FSCAL1, calData[index][2]);
-    CC2500_WriteReg(CHANNR, hop_data(index));
+    CC2500_WriteReg(CC2500_23_FSCAL3, calData[index][0]);
+    CC2500_WriteReg(CC2500_24_FSCAL2, calData[index][1]);
+    CC2500_WriteReg(CC2500_25_FSCAL1, calData[index][2]);
+    CC2500_WriteReg(CC2500_0A_CHANNR, hop_data(index));
 }
 
 void frskyX_init() {
@@ -123,16 +121,16 @@ void frskyX_init() {
     for (size_t i = 0; i < NUM_FORMAT_REGS; i++)
         front[i] = {format_regs[i].reg, eu ? format_regs[i].eu : format_regs[i].fcc};
     FRSKY_WriteSetUp(front);
-    CC2500_WriteReg(FSCTRL0, fine);
+    CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     CC2500_Strobe(CC2500_SIDLE);
     for (uint8_t c = 0; c <= NUM_HOPS; c++) {
         CC2500_Strobe(CC2500_SIDLE);
-        CC2500_WriteReg(CHANNR, hop_data(c));
+        CC2500_WriteReg(CC2500_0A_CHANNR, hop_data(c));
         CC2500_Strobe(CC2500_SCAL);
         _usleep(900);
-        calData[c][0] = CC2500_ReadReg(FSCAL3);
-        calData[c][1] = CC2500_ReadReg(FSCAL2);
-        calData[c][2] = CC2500_ReadReg(FSCAL1);
+        calData[c][0] = CC2500_ReadReg(CC2500_23_FSCAL3);
+        calData[c][1] = CC2500_ReadReg(CC2500_24_FSCAL2);
+        calData[c][2] = CC2500_ReadReg(CC2500_25_FSCAL1);
     }
 }
 
@@ -251,16 +249,12 @@ uint16_t frskyx_cb() {
             return 90;
         case BIND_DONE:
             PROTOCOL_SetBindState(0);
-            CC2500_WriteReg(ADDR, static_cast<uint8_t>(fixed_id));
+            CC2500_WriteReg(CC2500_09_ADDR, static_cast<uint8_t>(fixed_id));
             channr = 0;
             state = DATA_SEND;
             return 1;
         case DATA_SEND: {
-            const auto f = static_cast<uint8_t>(opt(FRSKYX_OPT_FINE));
-            if (f != fine) {
-                fine = f;
-                CC2500_WriteReg(FSCTRL0, fine);
-            }
+            CC2500_FollowFineTune(fine, opt(FRSKYX_OPT_FINE));
             CC2500_SetTxRxMode(MODE_TX);
             tune(channr);
             CC2500_SetPower(Model.tx_power);
@@ -282,7 +276,7 @@ uint16_t frskyx_cb() {
             state = DATA_TELEMETRY;
             return 31;
         case DATA_TELEMETRY:
-            CC2500_ReadReg(RXBYTES);  // this build checks its canned packets instead
+            CC2500_ReadReg(CC2500_3B_RXBYTES);  // this build checks its canned packets instead
             check_canned_packet();
             if (seq_tx_send != SEQ_RESET) seq_tx_send = static_cast<uint8_t>((seq_tx_send + 1) % 4);
             state = DATA_SEND;
@@ -317,8 +311,8 @@ void initialize(bool bind) {
     frskyX_init();
     CC2500_SetTxRxMode(MODE_TX);
     state = FRSKY_FirstState(bind, DATA_SEND);
-    CC2500_WriteReg(ADDR, bind ? 0x03 : static_cast<uint8_t>(fixed_id));
-    CC2500_WriteReg(FSCTRL0, fine);
+    CC2500_WriteReg(CC2500_09_ADDR, bind ? 0x03 : static_cast<uint8_t>(fixed_id));
+    CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     CC2500_WriteReg(0x18, 0x08);
     CC2500_WriteReg(0x07, 0x05);
     CLOCK_StartTimer(100, frskyx_cb);
@@ -350,8 +344,7 @@ bool FRSKYX_CheckTelemetry(std::span<const uint8_t> p) {
         FRSKY_SetValue(TELEM_FRSKY_RSSI, p[4] & 0x7F);
     else
         FRSKY_SetValue(TELEM_FRSKY_VOLT1, p[4] * 10);
-    FRSKY_SetValue(TELEM_FRSKY_LQI, p[16] & 0x7F);
-    FRSKY_SetValue(TELEM_FRSKY_LRSSI, static_cast<int8_t>(p[15]) / 2 - 70);
+    FRSKY_SetLinkValues(p[15], p[16]);
 
     const uint8_t seq = p[5];
     if ((seq & 0x0F) == SEQ_RESET || (seq >> 4) == SEQ_RESET) {

@@ -20,9 +20,6 @@ constexpr uint8_t NUM_HOPS = 21;
 constexpr uint8_t BIND_HOPS = 14;
 constexpr uint8_t MAX_ANSWER = 28;
 
-constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_0A_CHANNR = 0x0A,
-                  CC2500_0C_FSCTRL0 = 0x0C, CC2500_25_FSCAL1 = 0x25, CC2500_3B_RXBYTES = 0xFB;
-
 enum Option : int { OPT_FORMAT = 0, OPT_FREQ_FINE = 1 };
 constexpr int16_t FORMAT_MINIMA = 1;
 
@@ -82,7 +79,7 @@ void rf_channels() {
 
 void rf_init() {
     CC2500_Strobe(CC2500_SIDLE);
-    for (uint8_t i = 0; i < sizeof init_values; i++) CC2500_WriteReg(i, init_values[i]);
+    CC2500_WriteRegTable(init_values);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);
 }
@@ -227,10 +224,8 @@ uint16_t hitec_callback() {
             }
             return 2000;
         case 2:
-            if (fine != freq_fine()) {
+            if (CC2500_FollowFineTune(fine, freq_fine())) {
                 // A new tuning means a new calibration of every channel.
-                fine = freq_fine();
-                CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
                 phase = 0;
                 return 462;
             }

@@ -65,9 +65,7 @@ void apply_freq_tune() {
     freq_offset = opt(OPT_FREQ_TUNE);
     A7105_AdjustLOBaseFreq(freq_offset);
 }
-void retune_if_changed() {
-    if (freq_offset != opt(OPT_FREQ_TUNE)) apply_freq_tune();
-}
+void retune_if_changed() { A7105_FollowFreqTune(freq_offset, opt(OPT_FREQ_TUNE)); }
 
 // Polls the status register until the chip is no longer busy; false when it
 // still was after `tries` reads.
@@ -85,7 +83,7 @@ bool hubsan_init() {
     };
     for (const auto& r : regs) A7105_WriteReg(r[0], r[1]);
     A7105_Strobe(A7105_STANDBY);
-    if (!A7105_Calibrate(0x01) || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10)) return false;
+    if (!A7105_CalibrateIf()) return false;
     A7105_WriteReg(A7105_0F_CHANNEL, 0x00);
     if (!A7105_Calibrate(0x02) || (A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08)) return false;
     A7105_WriteReg(A7105_0F_CHANNEL, 0xA0);

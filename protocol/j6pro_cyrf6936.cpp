@@ -58,7 +58,7 @@ void cyrf_init() {
         {CYRF_TX_CFG, 0x2F},        {CYRF_DATA64_THOLD, 0x0E},  {CYRF_FRAMING_CFG, 0xEE},
         {CYRF_TX_OVERRIDE, 0x00},   {CYRF_RX_OVERRIDE, 0x00},
     };
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegisterList(regs);
     CYRF_ConfigDataCode(data_code, sizeof data_code);
     CYRF_WritePreamble(0x333302);
     CYRF_GetMfgData(cyrfmfg_id);
@@ -129,8 +129,7 @@ uint16_t j6pro_cb() {
                 state = BIND_LISTEN;
                 return 3000;
             case BIND_LISTEN:
-                for (int i = 0; i < 21; i++)
-                    if (CYRF_ReadRegister(CYRF_TX_IRQ_STATUS) & 0x06) break;
+                CYRF_WaitTxIrq(0x06, 21);
                 CYRF_ConfigRFChannel(ANSWER_CHANNEL);
                 CYRF_SetTxRxMode(MODE_RX);
                 CYRF_WriteRegister(CYRF_RX_CTRL, 0x80);

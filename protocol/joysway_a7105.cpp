@@ -57,8 +57,7 @@ bool calibrate_with(uint32_t chip_id) {
 }
 
 bool joysway_init() {
-    for (uint8_t reg = 0; reg < sizeof A7105_regs; reg++)
-        if (A7105_regs[reg] != 0xFF) A7105_WriteReg(reg, A7105_regs[reg]);
+    A7105_WriteRegTable(A7105_regs);
     if (!calibrate_with(ID_COMMON) || !calibrate_with(id)) return false;
     A7105_SetTxRxMode(MODE_TX);
     tx_power = static_cast<uint8_t>(Model.tx_power);
@@ -101,14 +100,8 @@ uint16_t joysway_cb() {
     A7105_Strobe(A7105_STANDBY);
     A7105_WriteData(packet, PACKET_SIZE, ch);
     counter++;
-    if (tx_power != Model.tx_power) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        A7105_SetPower(tx_power);
-    }
-    if (freq_offset != Model.protocol_opts[OPT_FREQ_TUNE]) {
-        freq_offset = Model.protocol_opts[OPT_FREQ_TUNE];
-        A7105_AdjustLOBaseFreq(freq_offset);
-    }
+    A7105_FollowPower(tx_power);
+    A7105_FollowFreqTune(freq_offset, Model.protocol_opts[OPT_FREQ_TUNE]);
     return 6000;
 }
 

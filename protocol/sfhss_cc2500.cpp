@@ -20,9 +20,6 @@ constexpr uint8_t PACKET_SIZE = 13;
 constexpr uint8_t NUM_CHANNELS_RF = 30;
 constexpr uint8_t NUM_CODES = 28;
 
-constexpr uint8_t CC2500_0A_CHANNR = 0x0A, CC2500_0C_FSCTRL0 = 0x0C, CC2500_0F_FREQ0 = 0x0F,
-                  CC2500_23_FSCAL3 = 0x23;
-
 enum Option : int { OPT_FREQ_FINE = 0, OPT_FREQ_COARSE = 1 };
 enum State : uint8_t { CAL_START, CAL, DATA1, DATA2, TUNE };
 
@@ -68,12 +65,7 @@ void get_tx_id() {
     tx_id[1] = static_cast<uint8_t>(w);
 }
 
-void tune_power() {
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CC2500_SetPower(tx_power);
-    }
-}
+void tune_power() { CC2500_FollowPower(tx_power); }
 
 void rf_init() {
     CC2500_Reset();

@@ -20,15 +20,10 @@ constexpr uint32_t BIND_CYCLES = 10000;
 constexpr uint16_t PERIOD = 3000;
 constexpr uint8_t LAST_STATE = 11;
 
-constexpr uint8_t CC2500_04_SYNC1 = 0x04, CC2500_05_SYNC0 = 0x05, CC2500_09_ADDR = 0x09,
-                  CC2500_0A_CHANNR = 0x0A, CC2500_30_PARTNUM = 0xF0, CC2500_31_VERSION = 0xF1;
 constexpr uint8_t BIND_CHANNEL = 0x7D;
 
-struct RegValue {
-    uint8_t reg, value;
-};
 // clang-format off
-constexpr RegValue init_regs[] = {
+constexpr CcReg init_regs[] = {
     {0x16, 0x07}, {0x17, 0x30}, {0x1E, 0x87}, {0x1F, 0x6B}, {0x20, 0xF8}, {0x2A, 0x7F}, {0x2B, 0x3F}, {0x0B, 0x09},
     {0x0C, 0x00}, {0x0D, 0x5D}, {0x0E, 0x93}, {0x0F, 0xB1}, {0x10, 0x2D}, {0x11, 0x20}, {0x12, 0x73}, {0x13, 0x22},
     {0x14, 0xF8}, {0x0A, 0xCD}, {0x15, 0x50}, {0x21, 0xB6}, {0x22, 0x10}, {0x18, 0x18}, {0x19, 0x1D}, {0x1A, 0x1C},
@@ -45,7 +40,7 @@ uint32_t bind_count;
 
 void chip_setup() {
     CC2500_Reset();
-    for (const auto& r : init_regs) CC2500_WriteReg(r.reg, r.value);
+    CC2500_WriteRegs(init_regs);
     CC2500_SetTxRxMode(MODE_TX);
     CC2500_SetPower(Model.tx_power);
     CC2500_Strobe(CC2500_SFTX);

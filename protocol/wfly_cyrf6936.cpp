@@ -41,7 +41,7 @@ constexpr uint8_t WFLY_init_vals[14][2] = {
     {CYRF_IO_CFG, 0x04},        {CYRF_XACT_CFG, 0x21},      {CYRF_RX_OVERRIDE, 0x00},
     {CYRF_CRC_SEED_LSB, 0x00},  {CYRF_CRC_SEED_MSB, 0x00},
 };
-constexpr int DATA_INIT_VALS = 11;  // the CRC seed is the identifier's in data mode
+constexpr size_t DATA_INIT_VALS = 11;  // the CRC seed is the identifier's in data mode
 
 // Delay after a data packet, by packet_count mod 4.
 constexpr uint16_t data_delay[4] = {1393, 1330, 1555, 1093};
@@ -66,12 +66,8 @@ void tune_cyrf() {
     CYRF_WriteRegister(CYRF_TX_OFFSET_MSB, static_cast<uint8_t>(v >> 8));
 }
 
-void write_init_vals(int count) {
-    for (int i = 0; i < count; i++) CYRF_WriteRegister(WFLY_init_vals[i][0], WFLY_init_vals[i][1]);
-}
-
 void bind_config() {
-    write_init_vals(14);
+    CYRF_WriteRegisterList(WFLY_init_vals);
     CYRF_ConfigSOPCode(WFLY_sop_bind);
     CYRF_ConfigRFChannel(BIND_CHANNEL);
     tune_cyrf();
@@ -79,9 +75,8 @@ void bind_config() {
 }
 
 void data_config() {
-    write_init_vals(DATA_INIT_VALS);
-    CYRF_WriteRegister(CYRF_CRC_SEED_LSB, rx_tx_addr[2]);
-    CYRF_WriteRegister(CYRF_CRC_SEED_MSB, rx_tx_addr[3]);
+    CYRF_WriteRegisterList(std::span(WFLY_init_vals).first(DATA_INIT_VALS));
+    CYRF_ConfigCRCSeed(static_cast<uint16_t>(rx_tx_addr[3] << 8 | rx_tx_addr[2]));
     CYRF_ConfigSOPCode(WFLY_sop_data);
     tx_power = static_cast<uint8_t>(Model.tx_power);
     CYRF_SetPower(tx_power);
@@ -144,10 +139,7 @@ uint8_t build_data() {
 
 void send_data() {
     const uint8_t len = build_data();
-    if (tx_power != static_cast<uint8_t>(Model.tx_power)) {
-        tx_power = static_cast<uint8_t>(Model.tx_power);
-        CYRF_SetPower(tx_power);
-    }
+    CYRF_FollowPower(tx_power);
     if (fine != Model.protocol_opts[OPT_FREQ_FINE]) {
         fine = Model.protocol_opts[OPT_FREQ_FINE];
         tune_cyrf();

@@ -64,7 +64,7 @@ void cyrf_init() {
         {CYRF_CLK_EN, 0x02},        {CYRF_CLK_OVERRIDE, 0x02},
     };
     CYRF_WriteRegister(CYRF_TX_CFG, static_cast<uint8_t>(Model.tx_power | 0x28));
-    for (const auto& r : regs) CYRF_WriteRegister(r[0], r[1]);
+    CYRF_WriteRegisterList(regs);
     CYRF_ConfigSOPCode(sopcodes);
     CYRF_WriteRegister(CYRF_XACT_CFG, 0x28);
     CYRF_WriteRegister(CYRF_RX_OVERRIDE, 0x10);
@@ -298,8 +298,7 @@ uint16_t wk_cb() {
         return 1600;
     }
     txState = 0;
-    for (int i = 0; i < 21; i++)
-        if (CYRF_ReadRegister(CYRF_TX_IRQ_STATUS) & 0x02) break;
+    CYRF_WaitTxIrq(0x02, 21);
     if (pkt_num % 4 == 0) {
         radio_ch_ptr = static_cast<uint8_t>((radio_ch_ptr + 1) % 3);
         CYRF_ConfigRFChannel(radio_ch[radio_ch_ptr]);

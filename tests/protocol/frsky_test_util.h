@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/rand.h"
 #include "hal/power.h"
-#include "hal/serial_bus.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 // Start 0x7649ECA9, the 12 serial-number bytes, the four bytes of the fixed
 // id lowest first, one more round.
 inline uint32_t FrskyExpectedTxId(int32_t fixed_id) {
-    uint32_t s = 0x7649ECA9;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, 12);
-    for (uint8_t b : serial) rand32_r(&s, b);
-    for (int i = 0; i < 4; i++)
-        rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    rand32_r(&s, 0);
-    return s;
+    return ExpectedTxIdState(0x7649ECA9, fixed_id, {.serial = true, .id_always = true}, 1);
 }
 
 constexpr uint8_t CC_RXBYTES_KEY = 0x3B;  // status register read as 0xFB
