@@ -19,7 +19,6 @@ class image_box : public Fl_Box {
 public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     void draw() override {
-        drawn = DISPLAY_Generation();
         const DisplayRect all{0, 0, W - 1, H - 1};
         // Our own partial damage: only what really changed in the area the
         // frame buffer wrote. Anything else (an expose, the window's own
@@ -41,7 +40,6 @@ public:
         pending.add(a);
         damage(FL_DAMAGE_USER1, x() + a.x0, y() + a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
     }
-    uint32_t drawn = 0;
     DisplayRect pending;
 };
 
