@@ -1,13 +1,10 @@
 #include "emulator/host/script_driver.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,22 +67,11 @@ void run(const ScriptCommand& c, uint32_t now) {
 }  // namespace
 
 void SCRIPTHOST_Load(const char* path) {
-    FILE* in = fopen(path, "r");
-    struct stat st;
-    if (!in) {
-        fprintf(stderr, "txemu: cannot open %s: %s\n", path, strerror(errno));
-        exit(2);
-    }
-    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "txemu: %s is a directory, not a script\n", path);
-        exit(2);
-    }
     std::string error;
-    if (!SCRIPT_Parse(in, commands, error)) {
+    if (!SCRIPT_ReadFile(path, commands, error)) {
         fprintf(stderr, "txemu: %s\n", error.c_str());
         exit(2);
     }
-    fclose(in);
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) exit(2);
     SCRIPTRUN_Init("txemu", cwd, stdout);
