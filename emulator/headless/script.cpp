@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "app/main.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"

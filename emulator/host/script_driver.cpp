@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/script_run.h"
