@@ -15,22 +15,34 @@
 #include "protocol/protocol.h"
 #include "protocol/xn297.h"
 
-static void BM_DevoCallback(benchmark::State& state) {
+namespace {
+// The virtual clock running, past the 100 ms before its first tick.
+void start_clock() {
     SPIBUS_Reset();
     HEADLESS_Reset(0);
     CLOCK_Init();
     HEADLESS_Advance(100);
+}
+
+// With the timing paused: up to the tick before the protocol's next call,
+// untimed; then the call's tick, timed.
+void timed_call(benchmark::State& state) {
+    const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
+    const uint32_t now = CLOCK_getms();
+    if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
+    state.ResumeTiming();
+    HEADLESS_Advance(1);
+}
+}  // namespace
+
+static void BM_DevoCallback(benchmark::State& state) {
+    start_clock();
     bench::ProtocolModel(PROTOCOL_DEVO);
     Model.num_channels = 12;
     DEVO_Cmds(CMD_INIT);
     for (auto _ : state) {
-        // Up to the tick before the next call, untimed; then the call's tick.
         state.PauseTiming();
-        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
-        const uint32_t now = CLOCK_getms();
-        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
-        state.ResumeTiming();
-        HEADLESS_Advance(1);
+        timed_call(state);
     }
     CLOCK_StopTimer();
 }
@@ -55,10 +67,7 @@ BENCHMARK(BM_Xn297Frame);
 // callback a benchmark iteration. A protocol that stops its timer is started
 // again outside the timing.
 static void BM_ProtocolCallback(benchmark::State& state, int protocol) {
-    SPIBUS_Reset();
-    HEADLESS_Reset(0);
-    CLOCK_Init();
-    HEADLESS_Advance(100);
+    start_clock();
     bench::ProtocolModel(protocol);
     const ProtoHandler cmds = PROTOCOL_Row(protocol).cmds;
     Model.num_channels = static_cast<uint8_t>(PROTOCOL_NumChannels());
@@ -66,11 +75,7 @@ static void BM_ProtocolCallback(benchmark::State& state, int protocol) {
     for (auto _ : state) {
         state.PauseTiming();
         if (!(CLOCK_GetState().timer_enable & (1 << TIMER_ENABLE))) cmds(CMD_INIT);
-        const uint32_t deadline = CLOCK_GetState().msec_cbtime[TIMER_ENABLE];
-        const uint32_t now = CLOCK_getms();
-        if (!CLOCK_Reached(now + 1, deadline)) HEADLESS_Advance(deadline - now - 1);
-        state.ResumeTiming();
-        HEADLESS_Advance(1);
+        timed_call(state);
     }
     cmds(CMD_DEINIT);
     CLOCK_StopTimer();

@@ -19,28 +19,12 @@ cleanup() {
 trap cleanup EXIT
 
 cc -O2 -o "$work/tick_reference" "$src/tools/tick_reference.c" -lrt || exit 1
-# A display number of our own: other test runs on this machine hold some,
-# and a server of ours that finds its number taken exits, so a display that
-# answers while ours still runs is ours. No reset when the last client goes:
-# a client connecting during one is refused.
-xvfb=""
-for _ in $(seq 10); do
-  display=":$((1000 + RANDOM % 30000))"
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb=$!
-  ready=""
-  for _ in $(seq 100); do
-    kill -0 "$xvfb" 2>/dev/null || break
-    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && { ready=1; break; }
-    sleep 0.1
-  done
-  [ -n "$ready" ] && kill -0 "$xvfb" 2>/dev/null && break
-  kill "$xvfb" 2>/dev/null
-  xvfb=""
-done
-[ -n "$xvfb" ] || { echo "Xvfb did not start"; exit 1; }
+fail() {
+  echo "$*"
+  exit 1
+}
+. "$src/tools/xvfb_session.sh"
 pids+=($xvfb)
-export DISPLAY=$display
 
 # CPU time of every thread of process $1 so far, in microseconds.
 cpu_us() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d", ns / 1000}'; }

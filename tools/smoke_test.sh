@@ -36,21 +36,7 @@ cp -r "$src/filesystem/vevid12a-DOR" "$work/headless/filesystem/"
 grab=$(realpath "${2:-$(dirname "$exe")/window_tool}")
 [ -x "$grab" ] || fail "no window_tool at $grab"
 
-# Xvfb picks a free display and writes its number when it accepts clients;
-# -noreset keeps it from resetting when the last client (a probe) leaves.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && grep -q '^[0-9][0-9]*$' "$work/display" && break
-  kill -0 "$xvfb" 2>/dev/null || fail "Xvfb ended before it was ready"
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not report its display"
-export DISPLAY=":$(head -1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
-
-# A sanitizer build: the window system's libraries keep caches to exit.
-export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan_window.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+. "$src/tools/xvfb_session.sh"
 
 # The first screen as the scripted runner draws it.
 if [ -x "$headless" ]; then
@@ -64,15 +50,7 @@ start() {
   cd "$work"
   "$exe" 2>"$work/stderr.txt" &
   pid=$!
-  wid=""
-  # A loaded machine (the other tests run beside this one) may take a while.
-  for _ in $(seq 300); do
-    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
-    [ -n "$wid" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "txemu ended before its window appeared"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no window appeared"
+  await_window "$pid"
   sleep 0.5
 }
 # Waits for txemu to end; fails unless its status is 0.

@@ -39,14 +39,7 @@ SCRIPT
 cd "$work"
 "$exe" --script "$work/script.txt" >"$work/out.txt" 2>"$work/stderr.txt" &
 pid=$!
-wid=""
-for _ in $(seq 300); do
-  wid=$(xdotool search --pid "$pid" 2>/dev/null | head -1)
-  [ -n "$wid" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "txemu ended before its window appeared"
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window appeared"
+await_window "$pid"
 sleep 6  # on the telemetry monitor by now
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 xdotool key --window "$wid" F2 >/dev/null 2>&1

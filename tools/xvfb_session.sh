@@ -18,3 +18,17 @@ export DISPLAY=":$(head -1 "$work/display")"
 xdpyinfo >/dev/null 2>&1 || fail "Xvfb does not answer on $DISPLAY"
 # A sanitizer build: the window system's libraries keep caches to exit.
 export LSAN_OPTIONS="suppressions=$(dirname "$(realpath "$0")")/lsan_window.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Sets wid to the first window of process $1; fails when the process ends
+# first or none appears. A loaded machine (the other tests run beside this
+# one) may take a while.
+await_window() {
+  wid=""
+  for _ in $(seq 300); do
+    wid=$(xdotool search --pid "$1" 2>/dev/null | head -1)
+    [ -n "$wid" ] && return 0
+    kill -0 "$1" 2>/dev/null || fail "txemu ended before its window appeared"
+    sleep 0.1
+  done
+  fail "no window appeared"
+}

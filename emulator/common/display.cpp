@@ -40,16 +40,7 @@ void (*hook_update)();
 // window finds that out when it renders the area.)
 DisplayRect dirty;
 
-inline void mark_dirty(int x0, int y0, int x1, int y1) {
-    if (dirty.empty()) {
-        dirty = {x0, y0, x1, y1};
-        return;
-    }
-    if (x0 < dirty.x0) dirty.x0 = x0;
-    if (y0 < dirty.y0) dirty.y0 = y0;
-    if (x1 > dirty.x1) dirty.x1 = x1;
-    if (y1 > dirty.y1) dirty.y1 = y1;
-}
+inline void mark_dirty(int x0, int y0, int x1, int y1) { dirty.add({x0, y0, x1, y1}); }
 
 const uint8_t* colour(bool lit) { return lit ? DISPLAY_FOREGROUND : DISPLAY_BACKGROUND; }
 

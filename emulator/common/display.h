@@ -37,6 +37,18 @@ uint32_t DISPLAY_Generation();
 struct DisplayRect {
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
     bool empty() const { return x1 < x0 || y1 < y0; }
+    // Grows to bound `r` as well.
+    void add(const DisplayRect& r) {
+        if (r.empty()) return;
+        if (empty()) {
+            *this = r;
+            return;
+        }
+        if (r.x0 < x0) x0 = r.x0;
+        if (r.y0 < y0) y0 = r.y0;
+        if (r.x1 > x1) x1 = r.x1;
+        if (r.y1 > y1) y1 = r.y1;
+    }
 };
 
 // Bounds every frame-buffer pixel written since the last call; false if none

@@ -105,14 +105,7 @@ DisplayRect DISPLAY_RenderArea(uint8_t* dst, const DisplayRect& area) {
         while (out[first] == row[first]) first++;
         while (out[last] == row[last]) last--;
         std::memcpy(out + first, row + first, last - first + 1);
-        const DisplayRect r{a.x0 + static_cast<int>(first / 3), j, a.x0 + static_cast<int>(last / 3), j};
-        if (changed.empty()) {
-            changed = r;
-        } else {
-            if (r.x0 < changed.x0) changed.x0 = r.x0;
-            if (r.x1 > changed.x1) changed.x1 = r.x1;
-            changed.y1 = j;
-        }
+        changed.add({a.x0 + static_cast<int>(first / 3), j, a.x0 + static_cast<int>(last / 3), j});
     }
     return changed;
 }

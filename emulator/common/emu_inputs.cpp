@@ -74,6 +74,18 @@ void EMU_SetSwitch(EmuSwitch sw, int position) {
         counters[switch_count(sw)].store(static_cast<uint8_t>(position));
 }
 
+bool EMU_SwitchPositionOfInput(int n, EmuSwitchPosition& out) {
+    if (n >= 9 && n <= 16)
+        out = {static_cast<EmuSwitch>((n - 9) / 2), (n - 9) % 2};
+    else if (n >= 17 && n <= 19)
+        out = {EmuSwitch::MIX, n - 17};
+    else if (n >= 20 && n <= 22)
+        out = {EmuSwitch::FMODE, n - 20};
+    else
+        return false;
+    return true;
+}
+
 void EMU_SetPowerDown() { powerdown.store(1); }
 bool EMU_PowerDown() { return powerdown.load() != 0; }
 
@@ -114,20 +126,10 @@ void CHAN_Init() {}
 
 int32_t CHAN_ReadInput(int n) {
     if (n >= 1 && n <= EMU_NUM_ANALOG) return analog[n - 1].load();
-    // Two-position switches: RUD DR (9, 10), ELE DR (11, 12), AIL DR (13, 14), GEAR (15, 16)
-    if (n >= 9 && n <= 16) {
-        const int sw = (n - 9) / 2;
-        const bool first = ((n - 9) % 2) == 0;
-        const bool even = (counters[sw].load() % 2) == 0;
-        return (first == even) ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
-    }
-    // Three-position switches: MIX (17..19), FMODE (20..22)
-    if (n >= 17 && n <= 22) {
-        const int sw = n <= 19 ? switch_count(EmuSwitch::MIX) : switch_count(EmuSwitch::FMODE);
-        const int pos = (n - 17) % 3;
-        return (counters[sw].load() % 3) == pos ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
-    }
-    return 0;
+    EmuSwitchPosition p;
+    if (!EMU_SwitchPositionOfInput(n, p)) return 0;
+    const int shown = counters[switch_count(p.sw)].load() % EMU_SwitchPositions(p.sw);
+    return shown == p.position ? CHAN_MAX_VALUE : CHAN_MIN_VALUE;
 }
 
 int32_t CHAN_ReadRawInput(int n) { return CHAN_ReadInput(n); }

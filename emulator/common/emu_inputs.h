@@ -32,6 +32,15 @@ void EMU_ToggleSwitch(EmuSwitch sw);
 void EMU_SetSwitch(EmuSwitch sw, int position);
 int EMU_SwitchPositions(EmuSwitch sw);
 
+// The switch position that input n reads (on in exactly that position):
+// RUD DR 9, 10; ELE DR 11, 12; AIL DR 13, 14; GEAR 15, 16; MIX 17..19;
+// FMODE 20..22. False for an input that is no switch position.
+struct EmuSwitchPosition {
+    EmuSwitch sw;
+    int position;
+};
+bool EMU_SwitchPositionOfInput(int n, EmuSwitchPosition& out);
+
 void EMU_SetPowerDown();
 bool EMU_PowerDown();
 

@@ -9,7 +9,6 @@
 #include "core/ini.h"
 #include "core/records.h"
 #include "emulator/common/emu_inputs.h"
-#include "hal/power.h"
 
 namespace {
 constexpr std::array<const char*, PAD_NUM_AXES> axis_names = {"leftx",  "lefty",       "rightx",

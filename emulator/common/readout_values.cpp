@@ -10,19 +10,10 @@ constexpr int32_t ONE_PERCENT = 100;
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The switch a position read-out belongs to and the position it shows.
-struct SwitchPosition {
-    EmuSwitch sw;
-    int position;
-};
-SwitchPosition switch_of(int n) {
-    if (n <= 16) return {static_cast<EmuSwitch>((n - 9) / 2), (n - 9) % 2};
-    if (n <= 19) return {EmuSwitch::MIX, n - 17};
-    return {EmuSwitch::FMODE, n - 20};
-}
-
 void set_switch_input(int n, bool on) {
-    const auto [sw, pos] = switch_of(n);
+    EmuSwitchPosition p;
+    if (!EMU_SwitchPositionOfInput(n, p)) return;
+    const auto [sw, pos] = p;
     if (on) {
         EMU_SetSwitch(sw, pos);
         return;

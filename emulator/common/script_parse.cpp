@@ -1,5 +1,7 @@
 #include "emulator/common/script_parse.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,6 +65,23 @@ std::string join(const std::vector<std::string>& w, size_t from, size_t to) {
     return s;
 }
 }  // namespace
+
+bool SCRIPT_ReadFile(const char* path, std::vector<ScriptCommand>& out, std::string& error) {
+    FILE* in = fopen(path, "r");
+    if (!in) {
+        error = std::string("cannot open ") + path + ": " + strerror(errno);
+        return false;
+    }
+    // A directory opens, and then reads as an empty script.
+    struct stat st;
+    bool ok = false;
+    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode))
+        error = std::string(path) + " is a directory, not a script";
+    else
+        ok = SCRIPT_Parse(in, out, error);
+    fclose(in);
+    return ok;
+}
 
 bool SCRIPT_IsPowerOnCommand(const ScriptCommand& c) {
     switch (c.kind) {

@@ -42,6 +42,10 @@ inline constexpr size_t SCRIPT_MAX_LINE = 1000;
 // it. A UTF-8 byte-order mark before the first line is skipped.
 bool SCRIPT_Parse(FILE* in, std::vector<ScriptCommand>& out, std::string& error);
 
+// SCRIPT_Parse on the file at `path`; also false, with `error` saying why,
+// when it cannot be opened or is a directory.
+bool SCRIPT_ReadFile(const char* path, std::vector<ScriptCommand>& out, std::string& error);
+
 // True for the commands that act at power-on when they come before the first
 // wait, press or hold: the bus trace and the chips' scripted answers.
 bool SCRIPT_IsPowerOnCommand(const ScriptCommand& c);

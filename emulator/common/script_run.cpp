@@ -125,6 +125,20 @@ bool SCRIPTRUN_Common(const ScriptCommand& c) {
     return true;
 }
 
+void SCRIPTRUN_PowerOnCommands(std::vector<ScriptCommand>& commands) {
+    size_t keep = 0;
+    bool leading = true;
+    for (size_t i = 0; i < commands.size(); i++) {
+        const Kind k = commands[i].kind;
+        if (k == Kind::Wait || k == Kind::Press || k == Kind::Hold) leading = false;
+        if (leading && SCRIPT_IsPowerOnCommand(commands[i]))
+            SCRIPTRUN_Common(commands[i]);
+        else if (keep++ != i)
+            commands[keep - 1] = std::move(commands[i]);
+    }
+    commands.resize(keep);
+}
+
 void SCRIPT_SetDisplayHooks(ScreenTextFn text, ScreenshotFn shot) {
     screen_text = text;
     screenshot = shot;

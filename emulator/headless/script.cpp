@@ -2,24 +2,12 @@
 
 #include <cstdlib>
 
-#include "app/main.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/headless/headless.h"
 #include "hal/clock.h"
 
 namespace {
 using Kind = ScriptCommand::Kind;
-
-// After a press is released the firmware runs this long before the next
-// command, so that two presses in a row are seen as two; and on until the
-// display has been refreshed after the release, so that what the release did
-// (a row that opens on release) is on the screen the next command reads.
-constexpr uint32_t RELEASE_SETTLE_MS = 20;
-constexpr uint8_t REFRESH_BIT = 1u << LOW_PRIORITY;
-// Where no 100 ms work runs (USB mode) the wait for it ends after this long.
-constexpr uint32_t REFRESH_WAIT_LIMIT_MS = 250;
-// A firmware that has not shut down this long after "power off" is stuck.
-constexpr uint32_t POWER_OFF_LIMIT_MS = 600000;
 
 std::vector<ScriptCommand> commands;
 size_t pc;
@@ -49,7 +37,7 @@ void execute(const ScriptCommand& c) {
         case Kind::PowerOff:
             EMU_SetPowerDown();
             powering_off = true;
-            budget = POWER_OFF_LIMIT_MS;
+            budget = SCRIPT_POWER_OFF_LIMIT_MS;
             break;
         default: break;
     }
@@ -58,8 +46,8 @@ void execute(const ScriptCommand& c) {
 void script_idle() {
     // The firmware has just run a pass (or none): a 100 ms request that was
     // pending when time last moved and is now cleared has been served.
-    if (awaiting_refresh &&
-        ((refresh_due && !(priority_ready.load() & REFRESH_BIT)) || ++refresh_wait > REFRESH_WAIT_LIMIT_MS))
+    if (awaiting_refresh && ((refresh_due && !(priority_ready.load() & SCRIPT_REFRESH_BIT)) ||
+                             ++refresh_wait > SCRIPT_REFRESH_WAIT_LIMIT_MS))
         awaiting_refresh = false;
     if (!awaiting_refresh) refresh_wait = 0;
     while (budget == 0 && !awaiting_refresh) {
@@ -67,7 +55,7 @@ void script_idle() {
             EMU_SetButton(pending_release, false);
             pending_release = -1;
             awaiting_refresh = true;
-            budget = RELEASE_SETTLE_MS;
+            budget = SCRIPT_RELEASE_SETTLE_MS;
             break;
         }
         if (powering_off) {
@@ -84,7 +72,7 @@ void script_idle() {
     }
     if (budget) budget--;
     HEADLESS_Advance(1);
-    refresh_due = (priority_ready.load() & REFRESH_BIT) != 0;
+    refresh_due = (priority_ready.load() & SCRIPT_REFRESH_BIT) != 0;
 }
 
 void on_exit(int) { SCRIPTRUN_CloseOutputs(); }
@@ -102,17 +90,6 @@ void SCRIPT_Install(std::vector<ScriptCommand> cmds, const std::string& base_dir
     SCRIPTRUN_Init("txemu-headless", base_dir, out);
     HEADLESS_SetIdle(script_idle);
     HEADLESS_SetExit(on_exit);
-    // The trace and the chips' answers before the first wait, press or hold:
-    // now, before the firmware starts.
-    size_t keep = 0;
-    bool leading = true;
-    for (size_t i = 0; i < commands.size(); i++) {
-        const Kind k = commands[i].kind;
-        if (k == Kind::Wait || k == Kind::Press || k == Kind::Hold) leading = false;
-        if (leading && SCRIPT_IsPowerOnCommand(commands[i]))
-            execute(commands[i]);
-        else if (keep++ != i)
-            commands[keep - 1] = std::move(commands[i]);
-    }
-    commands.resize(keep);
+    // Before the firmware starts.
+    SCRIPTRUN_PowerOnCommands(commands);
 }

@@ -1,9 +1,7 @@
 // txemu-headless: runs the unchanged firmware on the virtual clock from a
 // script (a file given as argument, or standard input).
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -37,27 +35,13 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    FILE* in = stdin;
-    if (script_path && strcmp(script_path, "-") != 0) {
-        in = fopen(script_path, "r");
-        if (!in) {
-            fprintf(stderr, "txemu-headless: cannot open %s: %s\n", script_path, strerror(errno));
-            return 2;
-        }
-        // A directory opens, and then reads as an empty script.
-        struct stat st;
-        if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-            fprintf(stderr, "txemu-headless: %s is a directory, not a script\n", script_path);
-            return 2;
-        }
-    }
     std::vector<ScriptCommand> cmds;
     std::string error;
-    if (!SCRIPT_Parse(in, cmds, error)) {
+    const bool from_file = script_path && strcmp(script_path, "-") != 0;
+    if (!(from_file ? SCRIPT_ReadFile(script_path, cmds, error) : SCRIPT_Parse(stdin, cmds, error))) {
         fprintf(stderr, "txemu-headless: %s\n", error.c_str());
         return 2;
     }
-    if (in != stdin) fclose(in);
 
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) return 2;

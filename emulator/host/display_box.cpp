@@ -15,18 +15,10 @@ constexpr int H = DISPLAY_IMAGE_HEIGHT;
 
 uint8_t scaled[W * H * 3];
 
-DisplayRect merged(const DisplayRect& a, const DisplayRect& b) {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
-    return DisplayRect{a.x0 < b.x0 ? a.x0 : b.x0, a.y0 < b.y0 ? a.y0 : b.y0, a.x1 > b.x1 ? a.x1 : b.x1,
-                       a.y1 > b.y1 ? a.y1 : b.y1};
-}
-
 class image_box : public Fl_Box {
 public:
     image_box(int x, int y, int w, int h) : Fl_Box(x, y, w, h) {}
     void draw() override {
-        drawn = DISPLAY_Generation();
         const DisplayRect all{0, 0, W - 1, H - 1};
         // Our own partial damage: only what really changed in the area the
         // frame buffer wrote. Anything else (an expose, the window's own
@@ -45,10 +37,9 @@ public:
     // Marks the image pixels that show the frame buffer's changes.
     void changed(const DisplayRect& fb) {
         const DisplayRect a = DISPLAY_ImageArea(fb);
-        pending = merged(pending, a);
+        pending.add(a);
         damage(FL_DAMAGE_USER1, x() + a.x0, y() + a.y0, a.x1 - a.x0 + 1, a.y1 - a.y0 + 1);
     }
-    uint32_t drawn = 0;
     DisplayRect pending;
 };
 

@@ -11,8 +11,6 @@
 #include "emulator/host/pad_poll.h"
 
 namespace {
-GamepadMap map;
-
 void report(const char* path, const GamepadMapResult& r) {
     if (r.status < 0)
         fprintf(stderr, "txemu: gamepad map %s: cannot read it (%s); using the default mapping\n", path,
@@ -33,7 +31,7 @@ void watch(int wait_ms) {
 }  // namespace
 
 void PAD_Start(const char* map_path) {
-    map = GAMEPAD_DefaultMap();
+    GamepadMap map = GAMEPAD_DefaultMap();
     // Read now, before the firmware enters its own directory.
     if (map_path) report(map_path, GAMEPAD_ReadMap(map_path, map));
     // The first look here, so what it says comes before the firmware starts

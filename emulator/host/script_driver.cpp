@@ -1,17 +1,13 @@
 #include "emulator/host/script_driver.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "app/main.h"
 #include "emulator/common/display.h"
 #include "emulator/common/emu_inputs.h"
 #include "emulator/common/script_run.h"
@@ -22,13 +18,6 @@
 namespace {
 using Kind = ScriptCommand::Kind;
 
-// As in the runner: a release is followed by at least this long and by one
-// screen refresh before the next command; a refresh that does not come
-// (USB mode) is waited for this long; a shutdown this long.
-constexpr uint32_t RELEASE_SETTLE_MS = 20;
-constexpr uint32_t REFRESH_WAIT_LIMIT_MS = 250;
-constexpr uint32_t POWER_OFF_LIMIT_MS = 600000;
-constexpr uint8_t REFRESH_BIT = 1u << LOW_PRIORITY;
 // While something is waited for, the idle wait looks again this often.
 constexpr unsigned POLL_MS = 2;
 
@@ -69,7 +58,7 @@ void run(const ScriptCommand& c, uint32_t now) {
         case Kind::PowerOff:
             EMU_SetPowerDown();
             powering_off = true;
-            until = now + POWER_OFF_LIMIT_MS;
+            until = now + SCRIPT_POWER_OFF_LIMIT_MS;
             break;
         default: break;
     }
@@ -77,43 +66,22 @@ void run(const ScriptCommand& c, uint32_t now) {
 }  // namespace
 
 void SCRIPTHOST_Load(const char* path) {
-    FILE* in = fopen(path, "r");
-    struct stat st;
-    if (!in) {
-        fprintf(stderr, "txemu: cannot open %s: %s\n", path, strerror(errno));
-        exit(2);
-    }
-    if (fstat(fileno(in), &st) == 0 && S_ISDIR(st.st_mode)) {
-        fprintf(stderr, "txemu: %s is a directory, not a script\n", path);
-        exit(2);
-    }
     std::string error;
-    if (!SCRIPT_Parse(in, commands, error)) {
+    if (!SCRIPT_ReadFile(path, commands, error)) {
         fprintf(stderr, "txemu: %s\n", error.c_str());
         exit(2);
     }
-    fclose(in);
     char cwd[PATH_MAX];
     if (!getcwd(cwd, sizeof cwd)) exit(2);
     SCRIPTRUN_Init("txemu", cwd, stdout);
     SCRIPT_SetDisplayHooks(DISPLAY_WriteText, DISPLAY_WritePng);
-    // The trace and the answers before the first wait, press or hold: now.
-    std::vector<ScriptCommand> rest;
-    bool leading = true;
-    for (auto& c : commands) {
-        if (c.kind == Kind::Wait || c.kind == Kind::Press || c.kind == Kind::Hold) leading = false;
-        if (leading && SCRIPT_IsPowerOnCommand(c))
-            SCRIPTRUN_Common(c);
-        else
-            rest.push_back(std::move(c));
-    }
-    commands = std::move(rest);
+    SCRIPTRUN_PowerOnCommands(commands);
     pc = 0;
     loaded = true;
 }
 
 void SCRIPTHOST_PassStarts() {
-    if (awaiting_refresh && (priority_ready.load() & REFRESH_BIT)) refresh_pass = true;
+    if (awaiting_refresh && (priority_ready.load() & SCRIPT_REFRESH_BIT)) refresh_pass = true;
 }
 
 unsigned SCRIPTHOST_Idle(unsigned limit) {
@@ -125,7 +93,7 @@ unsigned SCRIPTHOST_Idle(unsigned limit) {
         until = now;
     }
     // The pass noted at its start has ended: what the release did is drawn.
-    if (awaiting_refresh && (refresh_pass || reached(now, refresh_since + REFRESH_WAIT_LIMIT_MS)))
+    if (awaiting_refresh && (refresh_pass || reached(now, refresh_since + SCRIPT_REFRESH_WAIT_LIMIT_MS)))
         awaiting_refresh = false;
     while (reached(now, until) && !awaiting_refresh) {
         if (pending_release >= 0) {
@@ -134,7 +102,7 @@ unsigned SCRIPTHOST_Idle(unsigned limit) {
             awaiting_refresh = true;
             refresh_since = now;
             refresh_pass = false;
-            until = now + RELEASE_SETTLE_MS;
+            until = now + SCRIPT_RELEASE_SETTLE_MS;
             break;
         }
         if (powering_off) {
