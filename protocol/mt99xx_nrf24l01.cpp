@@ -61,9 +61,8 @@ void initialize_txid() {
     } else {
         uint32_t c;
         if (Model.fixed_id) {
-            const uint32_t id = static_cast<uint32_t>(Model.fixed_id);
-            const uint8_t bytes[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
-                                      static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
+            uint8_t bytes[4];
+            PROTO_IdBytesLsbFirst(static_cast<uint32_t>(Model.fixed_id), bytes);
             c = Crc(bytes, sizeof bytes);
         } else {
             c = PROTO_ModelCrc();
