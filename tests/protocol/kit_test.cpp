@@ -181,6 +181,12 @@ TEST_F(KitIdent, FixedIdRowAndModelCrc) {
     Model.fixed_id = 0x01020304;
     Model.protocol = 7;
     EXPECT_EQ(PROTO_ModelCrc(), ExpectedModelCrc());
+
+    // The fixed ID's own bytes, lowest first; the model's CRC without one.
+    const uint8_t id_bytes[4] = {0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(PROTO_FixedIdCrc(), Crc(id_bytes, 4));
+    Model.fixed_id = 0;
+    EXPECT_EQ(PROTO_FixedIdCrc(), ExpectedModelCrc());
 }
 
 TEST(KitScale, ClampedMapSignMagnitudeStickByte) {
