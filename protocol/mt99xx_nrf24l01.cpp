@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/crc.h"
 #include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
@@ -59,14 +58,7 @@ void initialize_txid() {
         txid[0] = static_cast<uint8_t>(row->fixed_txid >> 8);
         txid[1] = static_cast<uint8_t>(row->fixed_txid);
     } else {
-        uint32_t c;
-        if (Model.fixed_id) {
-            uint8_t bytes[4];
-            PROTO_IdBytesLsbFirst(static_cast<uint32_t>(Model.fixed_id), bytes);
-            c = Crc(bytes, sizeof bytes);
-        } else {
-            c = PROTO_ModelCrc();
-        }
+        const uint32_t c = PROTO_FixedIdCrc();
         txid[0] = static_cast<uint8_t>(c >> 8);
         txid[1] = static_cast<uint8_t>(c);
     }
