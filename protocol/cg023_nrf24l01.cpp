@@ -2,7 +2,6 @@
 // packets with the XN297 CRC, one fixed address, one data channel from a
 // two-byte identifier. A silent first call, twenty bind packets on channel
 // 45, a silent switch-over call, then data.
-#include "core/crc.h"
 #include "protocol/nrf24_skeleton.h"
 #include "protocol/nrf24_toy_setup.h"
 #include "protocol/nrf24l01.h"
@@ -40,15 +39,7 @@ uint8_t txid[2];
 int16_t option(Option o) { return Model.protocol_opts[o]; }
 
 void initialize_txid() {
-    uint32_t c;
-    if (Model.fixed_id) {
-        const uint32_t id = static_cast<uint32_t>(Model.fixed_id);
-        const uint8_t bytes[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
-                                  static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
-        c = Crc(bytes, sizeof bytes);
-    } else {
-        c = PROTO_ModelCrc();
-    }
+    const uint32_t c = PROTO_FixedIdCrc();
     txid[0] = static_cast<uint8_t>((c & 0x3F) | 0x80);
     // 0xAA marks a bind packet.
     if (txid[0] == 0xAA) txid[0] = 0xAB;

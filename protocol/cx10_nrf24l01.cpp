@@ -29,13 +29,10 @@ const char* const cx10_opts[] = {
 enum Reverse : uint8_t { REV_A = 1, REV_E = 2, REV_R = 4 };
 
 uint8_t* packet() { return NRF24TOY_State().packet; }
-int channels() { return PROTO_NumChannels(MAX_CHANNELS); }
-int32_t channel(int ch) { return PROTO_ChannelOrZero(ch - 1, channels()); }  // 1-based
-bool on(int ch) { return channel(ch) > 0; }
-uint8_t bit(int ch, uint8_t b) { return on(ch) ? b : 0; }
+uint8_t bit(int ch, uint8_t b) { return NRF24TOY_On(ch) ? b : 0; }
 
 void flags_none(uint8_t*) {}
-void flags_blue_a(uint8_t* p) { p[17] |= static_cast<uint8_t>((on(7) ? 0 : 0x10) | bit(8, 0x08)); }
+void flags_blue_a(uint8_t* p) { p[17] |= static_cast<uint8_t>((NRF24TOY_On(7) ? 0 : 0x10) | bit(8, 0x08)); }
 void flags_dm007(uint8_t* p) {
     p[13] |= bit(9, 0x04);
     p[14] = static_cast<uint8_t>(bit(7, 0x04) | bit(8, 0x02));
@@ -47,28 +44,28 @@ uint8_t q2x2_byte14() {
 // once per switching-on of channel 8.
 uint8_t video_state;
 void set_video() {
-    if (on(8) && !(video_state & 0x20))
+    if (NRF24TOY_On(8) && !(video_state & 0x20))
         video_state ^= 0x21;
-    else if (!on(8) && (video_state & 0x20))
+    else if (!NRF24TOY_On(8) && (video_state & 0x20))
         video_state &= static_cast<uint8_t>(~0x20);
 }
 void flags_q282(uint8_t* p) {
     static constexpr uint8_t tail[6] = {0x10, 0x10, 0xAA, 0xAA, 0x00, 0x00};
-    p[13] = on(10) ? 0x83 : 0x03;
+    p[13] = NRF24TOY_On(10) ? 0x83 : 0x03;
     set_video();
     p[14] = static_cast<uint8_t>(q2x2_byte14() | bit(7, 0x10) | video_state);
     std::memcpy(&p[15], tail, sizeof tail);
 }
 void flags_q242(uint8_t* p) {
     static constexpr uint8_t tail[6] = {0x10, 0x10, 0x00, 0x00, 0x00, 0x00};
-    p[13] = on(10) ? 0x82 : 0x02;
+    p[13] = NRF24TOY_On(10) ? 0x82 : 0x02;
     p[14] = static_cast<uint8_t>(q2x2_byte14() | bit(7, 0x01) | bit(8, 0x10));
     std::memcpy(&p[15], tail, sizeof tail);
 }
 void flags_jc3015_1(uint8_t* p) { p[14] = static_cast<uint8_t>(bit(7, 0x08) | bit(8, 0x10)); }
 void flags_jc3015_2(uint8_t* p) {
     p[14] = bit(7, 0x08);
-    if (channel(6) > 5000) {
+    if (NRF24TOY_Channel(6) > 5000) {
         p[12] &= static_cast<uint8_t>(~0x10);
         p[14] |= 0x10;
     }
@@ -135,7 +132,7 @@ void chip_setup() {
 // 1000..2000 from +-100 %.
 uint16_t convert_channel(int ch) {
     return static_cast<uint16_t>(PROTO_ScaleChannelClamped(
-        PROTO_Clamp(channel(ch), -CHAN_MAX_VALUE, CHAN_MAX_VALUE), 1500, 500, 1000, 2000));
+        PROTO_Clamp(NRF24TOY_Channel(ch), -CHAN_MAX_VALUE, CHAN_MAX_VALUE), 1500, 500, 1000, 2000));
 }
 void put16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -157,8 +154,8 @@ void build(uint8_t* p, bool bind) {
     put16(&p[7 + k], e);
     put16(&p[9 + k], t);
     put16(&p[11 + k], r);
-    if (on(6)) p[12 + k] |= 0x10;
-    const int32_t rate = channel(5);
+    if (NRF24TOY_On(6)) p[12 + k] |= 0x10;
+    const int32_t rate = NRF24TOY_Channel(5);
     p[13 + k] = rate >= 5000 ? 0x02 : (rate > 0 ? 0x01 : 0x00);
     row->flags(p);
 }
@@ -219,6 +216,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = chip_setup,
     .build = build,
     .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
+    .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;

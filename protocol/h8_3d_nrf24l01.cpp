@@ -66,15 +66,11 @@ uint8_t txid[4];
 uint8_t rf_channels[4];
 uint8_t rf_chan;
 
-int32_t channel(int ch) { return PROTO_ChannelOrZero(ch - 1, PROTO_NumChannels(MAX_CHANNELS)); }  // 1-based
-bool on(int ch) { return channel(ch) > 0; }
-uint8_t bit(int ch, uint8_t b) { return on(ch) ? b : 0; }
-uint8_t scale(int ch, int lo, int hi) {
-    return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), lo, hi));
-}
+uint8_t bit(int ch, uint8_t b) { return NRF24TOY_On(ch) ? b : 0; }
+uint8_t scale(int ch, int lo, int hi) { return static_cast<uint8_t>(NRF24TOY_Scale(ch, lo, hi)); }
 
 uint8_t rudder() {
-    const int32_t v = PROTO_Clamp(channel(4), -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
+    const int32_t v = PROTO_Clamp(NRF24TOY_Channel(4), -CHAN_MAX_VALUE, CHAN_MAX_VALUE);
     if (!row->rudder_split)
         return (v >= -row->rudder_dead && v <= row->rudder_dead) ? 127 : scale(4, row->lo, row->hi);
     if (v > row->rudder_dead) return scale(4, 68, 188);
@@ -141,8 +137,9 @@ void build(uint8_t* p, bool bind) {
         p[12] = a;
         p[13] = p[14] = 0x20;
         p[15] = p[16] = format == H20H ? 0x40 : 0x20;
-        p[17] = static_cast<uint8_t>((on(5) ? 0x0C : 0x04) | bit(6, 0x01) | bit(9, 0x10) | bit(10, 0x20));
-        const int32_t ch11 = channel(11);
+        p[17] = static_cast<uint8_t>((NRF24TOY_On(5) ? 0x0C : 0x04) | bit(6, 0x01) | bit(9, 0x10) |
+                                     bit(10, 0x20));
+        const int32_t ch11 = NRF24TOY_Channel(11);
         p[18] = static_cast<uint8_t>(bit(7, 0x40) | bit(8, 0x80) | (ch11 < -5000 ? 0x08 : 0) |
                                      (ch11 > 5000 ? 0x04 : 0) | stick_commands(t, r, e, a));
     }
@@ -182,6 +179,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .chip_setup = chip_setup,
     .build = build,
     .shape = NRF24_XN297_TOY.With(Nrf24Start::Silent),
+    .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;

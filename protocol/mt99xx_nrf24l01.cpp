@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "core/crc.h"
 #include "hal/clock.h"
 #include "protocol/channel_scale.h"
 #include "protocol/checksum.h"
@@ -59,15 +58,7 @@ void initialize_txid() {
         txid[0] = static_cast<uint8_t>(row->fixed_txid >> 8);
         txid[1] = static_cast<uint8_t>(row->fixed_txid);
     } else {
-        uint32_t c;
-        if (Model.fixed_id) {
-            const uint32_t id = static_cast<uint32_t>(Model.fixed_id);
-            const uint8_t bytes[4] = {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8),
-                                      static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
-            c = Crc(bytes, sizeof bytes);
-        } else {
-            c = PROTO_ModelCrc();
-        }
+        const uint32_t c = PROTO_FixedIdCrc();
         txid[0] = static_cast<uint8_t>(c >> 8);
         txid[1] = static_cast<uint8_t>(c);
     }
@@ -97,14 +88,10 @@ void chip_setup() {
     XN297_Configure(0x0E);
 }
 
-int32_t channel(int ch) { return PROTO_ChannelOrZero(ch - 1, PROTO_NumChannels(MAX_CHANNELS)); }  // 1-based
-bool on(int ch) { return channel(ch) > 0; }
-uint8_t bit(int ch, uint8_t b) { return on(ch) ? b : 0; }
+uint8_t bit(int ch, uint8_t b) { return NRF24TOY_On(ch) ? b : 0; }
 // a + (b - a)(v + 10000) / 20000, v first limited to +-100 % so a stick
 // beyond it stays at its end instead of wrapping round the byte.
-uint8_t scale(int ch, int a, int b) {
-    return static_cast<uint8_t>(PROTO_MapChannelClamped(channel(ch), a, b));
-}
+uint8_t scale(int ch, int a, int b) { return static_cast<uint8_t>(NRF24TOY_Scale(ch, a, b)); }
 
 void build_bind(uint8_t* p) {
     p[0] = 0x20;
@@ -133,7 +120,7 @@ void build_yz(uint8_t* p) {
         packet_count = 0;
         yz_seq_num = static_cast<uint8_t>((yz_seq_num + 1) % 3);
     }
-    p[5] = static_cast<uint8_t>((on(8) ? 0x12 : 0x02) | bit(6, 0x80) | bit(9, 0x04) | bit(7, 0x20));
+    p[5] = static_cast<uint8_t>((NRF24TOY_On(8) ? 0x12 : 0x02) | bit(6, 0x80) | bit(9, 0x04) | bit(7, 0x20));
     p[6] = bit(5, 0x80);
     p[7] = PROTO_Sum8(std::span<const uint8_t>(p, 7));
     p[8] = 0xFF;
@@ -153,15 +140,16 @@ void build_data(uint8_t* p) {
     p[7] = h7_mys_byte[rf_chan & 0x0F];
     switch (format) {
         case H7: p[6] |= 0x01; break;
-        case MT9916: p[6] |= static_cast<uint8_t>((on(7) ? 0x62 : 0x42) | bit(8, 0x10)); break;
+        case MT9916: p[6] |= static_cast<uint8_t>((NRF24TOY_On(7) ? 0x62 : 0x42) | bit(8, 0x10)); break;
         case LS114:
-            p[6] |= static_cast<uint8_t>((on(9) ? 0x12 : 0x02) | bit(5, 0x01) | bit(7, 0x20) | bit(8, 0x40));
+            p[6] |= static_cast<uint8_t>((NRF24TOY_On(9) ? 0x12 : 0x02) | bit(5, 0x01) | bit(7, 0x20) |
+                                         bit(8, 0x40));
             p[7] = ls_mys_byte[ls_counter];
             ls_counter = static_cast<uint8_t>(ls_counter >= 23 ? 0 : ls_counter + 1);
             break;
         case FY805:
             p[6] = 0x20;
-            p[7] = static_cast<uint8_t>((on(6) ? 0x81 : 0x01) | bit(9, 0x10));
+            p[7] = static_cast<uint8_t>((NRF24TOY_On(6) ? 0x81 : 0x01) | bit(9, 0x10));
             checksum_offset = 0;
             break;
         default: break;
@@ -209,6 +197,7 @@ constexpr Nrf24ToyDesc base_desc = {
     .build = build,
     .bind_done = bind_done,
     .shape = NRF24_XN297_TOY.Unconfigured().With(Nrf24Start::Silent).With(Nrf24PowerRule::EachDataPacket),
+    .max_channels = MAX_CHANNELS,
     .tune = tune,
 };
 Nrf24ToyDesc desc = base_desc;

@@ -76,8 +76,8 @@ inline int PROTO_ListOption(int option, int count) {
 
 // Whether rule `r` holds for the model in use.
 bool PROTO_RuleHolds(ProtoRule r, ProtoOptionIs opt);
-// Stops the timer (unless asked not to) and resets the descriptor's chip:
-// 1 when it answered, -1 when it did not, 0 without a chip.
+// Resets the descriptor's chip (the timer is the caller's): 1 when it
+// answered, -1 when it did not, 0 without a chip.
 int PROTO_ResetChip(ProtoChip chip);
 // The common answer of a handler described by `d` to `cmd`.
 intptr_t PROTO_Command(const ProtoDesc& d, ProtoCommand cmd);

@@ -40,3 +40,10 @@ uint32_t PROTO_ModelCrc() {
     MCU_SerialNumber(image + at, 12);
     return Crc(image, sizeof image);
 }
+
+uint32_t PROTO_FixedIdCrc() {
+    if (!Model.fixed_id) return PROTO_ModelCrc();
+    uint8_t bytes[4];
+    PROTO_IdBytesLsbFirst(static_cast<uint32_t>(Model.fixed_id), bytes);
+    return Crc(bytes, sizeof bytes);
+}

@@ -47,3 +47,6 @@ uint32_t PROTO_FixedIdRow(uint32_t n);
 // name up to its end, its fixed ID and protocol number, the serial number),
 // never the records' raw bytes, whose padding is undefined.
 uint32_t PROTO_ModelCrc();
+// CRC-32 of the fixed ID's four bytes, lowest first; PROTO_ModelCrc() when
+// the model has no fixed ID.
+uint32_t PROTO_FixedIdCrc();

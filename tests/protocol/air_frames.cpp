@@ -1,25 +1,15 @@
 #include "tests/protocol/air_frames.h"
 
+#include "tests/protocol/xn297_expect.h"
+
 namespace {
-constexpr uint8_t XS[] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
-                          0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
-                          0x1B, 0x5D, 0x19, 0x10, 0x24, 0xD3, 0xDC, 0x3F, 0x8E, 0xC5, 0x2F};
-constexpr uint16_t XOROUT[] = {0x0000, 0x3D5F, 0xA6F1, 0x3A23, 0xAA16, 0x1CAF, 0x62B2, 0xE0EB, 0x0821, 0xBE07,
-                               0x5F1A, 0xAF15, 0x4F0A, 0xAD24, 0x5E48, 0xED34, 0x068C, 0xF2C9, 0x1852, 0xDF36,
-                               0x129D, 0xB17C, 0xD5F5, 0x70D7, 0xB798, 0x5133, 0x67DB, 0xD94E};
-constexpr uint16_t XOROUT_W[] = {0x0000, 0x3448, 0x9BA7, 0x8BBB, 0x85E1, 0x3E8C, 0x451E,
-                                 0x18E6, 0x6B24, 0xE7AB, 0x3828, 0x814B, 0xD461, 0xF494,
-                                 0x2503, 0x691D, 0xFE8B, 0x9BA7, 0x8B17, 0x2920, 0x8B5F,
-                                 0x61B1, 0xD391, 0x7401, 0x2138, 0x129F, 0xB3A0, 0x2988};
+// The XN297 tables of the one test-side copy; HS6200's whitening is its own.
+constexpr const auto& XS = xn297_expect::scramble;
+constexpr const auto& XOROUT = xn297_expect::xorout;
+constexpr const auto& XOROUT_W = xn297_expect::xorout_scrambled;
+using xn297_expect::reverse;
 constexpr uint8_t HS[] = {0x80, 0xF5, 0x3B, 0x0D, 0x6D, 0x2A, 0xF9, 0xBC,
                           0x51, 0x8E, 0x4C, 0xFD, 0xC1, 0x65, 0xD0};
-
-uint8_t rev(uint8_t b) {
-    uint8_t r = 0;
-    for (int i = 0; i < 8; i++)
-        if (b & (1 << i)) r = static_cast<uint8_t>(r | (0x80 >> i));
-    return r;
-}
 
 // The frame as a bit stream, most significant bit first.
 int bit(const Bytes& f, size_t i) { return i / 8 < f.size() ? (f[i / 8] >> (7 - i % 8)) & 1 : 0; }
@@ -46,7 +36,7 @@ AirFrame Xn297Read(const Bytes& frame, int addr_len, int payload_len, bool white
     r.addr.resize(addr_len);
     for (int i = 0; i < addr_len; i++) r.addr[addr_len - 1 - i] = frame[start + i] ^ s(i);
     for (int i = 0; i < payload_len; i++)
-        r.payload.push_back(rev(frame[start + addr_len + i] ^ s(addr_len + i)));
+        r.payload.push_back(reverse(frame[start + addr_len + i] ^ s(addr_len + i)));
     uint16_t crc = crc_bits(0xB5D2, frame, start * 8, (addr_len + payload_len) * 8);
     crc ^= whitened ? XOROUT_W[addr_len - 3 + payload_len] : XOROUT[addr_len - 3 + payload_len];
     r.crc_ok = crc == bits(frame, (start + addr_len + payload_len) * 8, 16);
@@ -77,7 +67,7 @@ AirFrame Xn297EnhancedRead(const Bytes& frame, int addr_len, int payload_len, ui
     r.pid = static_cast<int>(bits(plain, b0 + 7, 2));
     r.noack = static_cast<int>(bits(plain, b0 + 9, 1));
     for (int i = 0; i < payload_len; i++)
-        r.payload.push_back(rev(static_cast<uint8_t>(bits(plain, b0 + 10 + 8 * i, 8))));
+        r.payload.push_back(reverse(static_cast<uint8_t>(bits(plain, b0 + 10 + 8 * i, 8))));
     // The CRC runs over the whitened bits from the address to the payload's end.
     const size_t crc_at = b0 + 10 + 8 * payload_len;
     uint16_t crc = crc_bits(0xB5D2, frame, start * 8, crc_at - start * 8);
@@ -123,7 +113,7 @@ Bytes Xn297EnhancedAnswer(const Bytes& payload, int length_field, int addr_len) 
                 w[(at + i) / 8] = static_cast<uint8_t>(w[(at + i) / 8] | (0x80 >> ((at + i) % 8)));
     };
     put(0, static_cast<unsigned>(length_field) & 0x7F, 7);
-    for (size_t i = 0; i < payload.size(); i++) put(10 + 8 * i, rev(payload[i]), 8);
+    for (size_t i = 0; i < payload.size(); i++) put(10 + 8 * i, reverse(payload[i]), 8);
     for (size_t i = 0; i < n; i++) w[i] ^= XS[addr_len + i];
     return w;
 }

@@ -11,6 +11,7 @@
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -27,11 +28,7 @@ struct Ident {
 // bits 8-31, address byte 0 from bits 0-7; four rounds, address 1-4; four
 // rounds, hop channels.
 Ident expected_ident(int32_t fixed_id, int format) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     Ident r;
     r.txid = {static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 24)};
     r.addr = {static_cast<uint8_t>(s)};

@@ -7,9 +7,9 @@
 // (EA & 3F) | 80 = AA becomes AB, B0 and channel 171 - 125 = 46.
 #include <gtest/gtest.h>
 
-#include "protocol/txid.h"
 #include "tests/protocol/air_frames.h"
 #include "tests/protocol/toy_fixture.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int32_t FIXED_ID = 0x123456;
@@ -105,7 +105,7 @@ TEST_F(Cg023, IdentifierAndItsChannel) {
 
     // Fixed ID 0: the CRC of the model and transmitter records.
     Start(0);
-    const uint32_t crc = PROTO_ModelCrc();
+    const uint32_t crc = ExpectedModelCrc();
     uint8_t id0 = static_cast<uint8_t>((crc & 0x3F) | 0x80);
     if (id0 == 0xAA) id0 = 0xAB;
     SkipBinding();

@@ -3,12 +3,13 @@
 // video toggle, the "Blue-A" handshake and the call timing.
 #include <gtest/gtest.h>
 
-#include "core/rand.h"
 #include "emulator/common/clock_tick.h"
 #include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/start_model.h"
+#include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -24,11 +25,7 @@ struct Ident {
 // txid = bits 24-31, (16-23) mod 48, 8-15, 0-7; channels from the nibbles of
 // txid[0] and txid[1] plus 3, 22, 45, 64.
 Ident expected_ident(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     Ident r;
     r.txid = {static_cast<uint8_t>(s >> 24), static_cast<uint8_t>(((s >> 16) & 0xFF) % 48),
               static_cast<uint8_t>(s >> 8), static_cast<uint8_t>(s)};
@@ -44,12 +41,7 @@ protected:
 
     void Start(int f = GREEN, int32_t fixed_id = FIXED_ID, int channels = 12) {
         format = f;
-        h.Reset(0, channels);
-        Model.protocol = PROTOCOL_CX10;
-        Model.fixed_id = fixed_id;
-        Model.protocol_opts[0] = static_cast<int16_t>(f);
-        for (auto& c : Channels) c = 0;
-        CX10_Cmds(CMD_INIT);
+        StartModel(h, CX10_Cmds, PROTOCOL_CX10, fixed_id, channels, CMD_INIT, f);
     }
     Bytes Decode(const Bytes& frame) {
         const Xn297Frame f = DecodeXn297(frame, 5, SIZES[format], true, true);

@@ -3,13 +3,13 @@
 // rudder's dead zone, stick commands, the H20H channel pairs and timing.
 #include <gtest/gtest.h>
 
-#include "core/rand.h"
 #include "emulator/common/clock_tick.h"
 #include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/start_model.h"
+#include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -23,11 +23,7 @@ struct Ident {
 // Generator from 0xB2C54A2F, fixed id lowest byte first, four rounds; txid
 // most significant byte first; channel i = 15i + (nibble sum mod 15) + 6.
 Ident expected_h8(int32_t fixed_id) {
-    uint32_t s = 0xB2C54A2F;
-    if (fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&s, static_cast<uint8_t>(static_cast<uint32_t>(fixed_id) >> (8 * i)));
-    for (int i = 0; i < 4; i++) rand32_r(&s, 0);
+    const uint32_t s = ExpectedTxIdState(0xB2C54A2F, fixed_id, {}, 4);
     Ident r;
     for (int i = 0; i < 4; i++) r.txid.push_back(static_cast<uint8_t>(s >> (24 - 8 * i)));
     for (int i = 0; i < 4; i++)

@@ -16,6 +16,7 @@
 #include "protocol/proto_desc.h"
 #include "protocol/txid.h"
 #include "tests/protocol/harness.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 
@@ -171,11 +172,21 @@ TEST_F(KitIdent, FixedIdRowAndModelCrc) {
     Model.fixed_id = 0;
     std::strcpy(Model.name, "Quad");
     const uint32_t a = PROTO_ModelCrc();
+    EXPECT_EQ(a, ExpectedModelCrc());
     // Bytes after the name's end do not count; the name does.
     Model.name[10] = 'x';
     EXPECT_EQ(PROTO_ModelCrc(), a);
     Model.name[0] = 'q';
     EXPECT_NE(PROTO_ModelCrc(), a);
+    Model.fixed_id = 0x01020304;
+    Model.protocol = 7;
+    EXPECT_EQ(PROTO_ModelCrc(), ExpectedModelCrc());
+
+    // The fixed ID's own bytes, lowest first; the model's CRC without one.
+    const uint8_t id_bytes[4] = {0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(PROTO_FixedIdCrc(), Crc(id_bytes, 4));
+    Model.fixed_id = 0;
+    EXPECT_EQ(PROTO_FixedIdCrc(), ExpectedModelCrc());
 }
 
 TEST(KitScale, ClampedMapSignMagnitudeStickByte) {

@@ -9,9 +9,9 @@
 #include "hal/clock.h"
 #include "protocol/nrf24l01.h"
 #include "protocol/protocol.h"
-#include "protocol/txid.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/start_model.h"
+#include "tests/protocol/txid_expect.h"
 #include "tests/protocol/xn297_frames.h"
 
 namespace {
@@ -35,7 +35,7 @@ Ident expected_ident(int format, int32_t fixed_id) {
                               static_cast<uint8_t>(id >> 16), static_cast<uint8_t>(id >> 24)};
         c = Crc(b, 4);
     } else {
-        c = PROTO_ModelCrc();
+        c = ExpectedModelCrc();
     }
     Ident r{static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c), 0, 0};
     if (format == YZ) r.id0 = 0x53, r.id1 = 0x00;

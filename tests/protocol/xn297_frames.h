@@ -2,7 +2,8 @@
 // answers, from the air format as the chip documents it (preamble, address
 // last byte first, bit-reversed and whitened payload, CRC-16 0x1021 from
 // 0xB5D2 with the final XOR by address and payload length). Written apart from
-// the driver so protocol tests check it rather than repeat it.
+// the driver so protocol tests check it rather than repeat it; the normal
+// frame is read by air_frames.h's reader.
 #pragma once
 
 #include <cstdint>
