@@ -144,8 +144,8 @@ struct Nrf24ToyDesc {
     void (*data_tick)() = nullptr;
     // When the last bind packet has gone (may be null).
     void (*bind_done)() = nullptr;
-    // Hands the packet to the chip when framing is Custom (or, for older
-    // descriptions, whenever it is set).
+    // Hands the packet to the chip when framing is Custom or Plain (the
+    // XN297 and HS6200 framings always write through their encoders).
     void (*write)(const uint8_t* packet, uint8_t len) = nullptr;
 
     Nrf24ToyShape shape = {};

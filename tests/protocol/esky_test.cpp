@@ -11,6 +11,7 @@
 #include "protocol/txid.h"
 #include "tests/protocol/harness.h"
 #include "tests/protocol/timer_calls.h"
+#include "tests/protocol/txid_expect.h"
 
 namespace {
 constexpr int CHIP = SPICHIP_NRF24L01;
@@ -143,7 +144,7 @@ TEST_F(ESky, ChipSetUpForBindingAndData) {
 TEST_F(ESky, FixedIdZeroHashesTheModel) {
     // (CRC of the model image) mod 999999, bits 16-23, 8-15, 0-7.
     Start(false, 0);
-    const uint32_t s = PROTO_ModelCrc() % 999999;
+    const uint32_t s = ExpectedModelCrc() % 999999;
     ESKY_Cmds(CMD_INIT);
     const auto addr = WritesOf(h.Take(), CHIP, NRF24L01_10_TX_ADDR);
     EXPECT_EQ(addr, (std::vector<Bytes>{{static_cast<uint8_t>(s >> 16), static_cast<uint8_t>(s >> 8),
